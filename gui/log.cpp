@@ -1,0 +1,35 @@
+// The error log "vxuierr.log": one record per failure, appended across runs.
+#include "gui/vx.h"
+#include "gui/core_internal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+int errors_logged = 0;
+}
+
+void VX_LogError(const char *format, ...) {
+  char message[2048];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+
+  FILE *log = std::fopen(VX_LOG_FILE, "a");
+  if (!log) {
+    allegro_message(
+        "VX_LogError: VURI was unable to write the following error to the log file (the log file "
+        "could not be opened):\n%s",
+        message);
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::fprintf(log, "%s>%s\n\n", std::ctime(&now), message);
+  std::fclose(log);
+  errors_logged = 1;
+}
+
+int VX_ErrorsLogged(void) { return errors_logged; }
+void vx_reset_error_flag(void) { errors_logged = 0; }
