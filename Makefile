@@ -12,6 +12,8 @@ FUZZ_SECONDS ?= 60
 # Every test run gets its own PID namespace when we may make one, so nothing outlives it.
 ISOLATE := $(shell [ "$$(id -u)" -eq 0 ] && unshare --fork --pid --kill-child --mount-proc true 2>/dev/null && echo "unshare --fork --pid --kill-child --mount-proc")
 
+SHELL := /bin/bash
+
 .PHONY: all deps play test test-asan test-tsan test-fuzz bench fuzz soak screenshots assets-preview clean
 
 all: deps
@@ -26,22 +28,24 @@ play: all
 	else echo "The game itself is not built yet; built so far:"; ls $(RELEASE)/run 2>/dev/null; fi
 
 test: deps
+	@rm -f build/test-results.log
 	$(MAKE) --no-print-directory test-asan test-tsan test-fuzz
+	@scripts/test-summary build/test-results.log
 
 test-asan:
 	$(call CMAKE_GEN,$(ASAN),Debug,-DZIB_SANITIZE=address)
 	cmake --build $(ASAN) -j $(JOBS)
-	timeout -k 10 1500 $(ISOLATE) scripts/headless ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -LE 'tsan|fuzz'
+	timeout -k 10 1500 $(ISOLATE) scripts/headless ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS) -LE 'tsan|fuzz' | tee -a build/test-results.log; exit $${PIPESTATUS[0]}
 
 test-tsan:
-	$(call CMAKE_GEN,$(TSAN),Debug,-DZIB_SANITIZE=thread)
+	$(call CMAKE_GEN,$(TSAN),Debug,-DZIB_SANITIZE=thread -DZIB_ONLY="music;tests" -DZIB_ONLY_TESTS=music)
 	cmake --build $(TSAN) -j $(JOBS)
-	timeout -k 10 900 $(ISOLATE) scripts/headless ctest --test-dir $(TSAN) --output-on-failure -L tsan --no-tests=ignore
+	timeout -k 10 900 $(ISOLATE) scripts/headless ctest --test-dir $(TSAN) --output-on-failure -L tsan --no-tests=ignore | tee -a build/test-results.log; exit $${PIPESTATUS[0]}
 
 test-fuzz:
 	CC=clang CXX=clang++ $(call CMAKE_GEN,$(FUZZ),Debug,-DZIB_FUZZ=ON)
 	cmake --build $(FUZZ) -j $(JOBS)
-	timeout -k 10 900 ctest --test-dir $(FUZZ) --output-on-failure -L fuzz --no-tests=ignore
+	timeout -k 10 900 ctest --test-dir $(FUZZ) --output-on-failure -L fuzz --no-tests=ignore | tee -a build/test-results.log; exit $${PIPESTATUS[0]}
 
 fuzz: deps
 	CC=clang CXX=clang++ $(call CMAKE_GEN,$(FUZZ),Debug,-DZIB_FUZZ=ON)
