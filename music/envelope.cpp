@@ -1,0 +1,92 @@
+// Instrument envelopes: set-up from an instrument, one step per tick, jumps to a position.
+// Point indices are kept inside the copied points whatever the instrument holds, so a damaged
+// instrument can give odd shapes but never a read outside the 12 points.
+#include "music/player.h"
+
+namespace {
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+int interpolate(int x, int x1, int y1, int x2, int y2) {
+  if (x1 == x2) return y1;
+  return static_cast<int>(y1 + static_cast<long long>(x - x1) * (y2 - y1) / (x2 - x1));
+}
+
+int last_point(const ENVELOPE_STATE *env) { return env->points > 0 ? env->points - 1 : 0; }
+
+}  // namespace
+
+void envelope_reset(ENVELOPE_STATE *env, int current) {
+  env->type = 0;
+  env->points = 0;
+  env->point_a = 0;
+  env->point_b = 0;
+  env->position = 0;
+  env->current = current;
+}
+
+void envelope_setup(ENVELOPE_STATE *env, const int *values, const int *positions, int type,
+                    int points, int loop_start, int loop_end, int sustain_start, int sustain_end) {
+  for (int i = 0; i < 12; i++) {
+    env->value[i] = clamp(values[i], 0, 64);
+    env->pos[i] = positions[i];
+  }
+  env->type = type;
+  env->points = clamp(points, 0, 12);
+  const int last = last_point(env);
+  env->loop_start = clamp(loop_start, 0, last);
+  env->loop_end = clamp(loop_end, 0, last);
+  env->sustain_start = clamp(sustain_start, 0, last);
+  env->sustain_end = clamp(sustain_end, 0, last);
+  env->point_a = 0;
+  env->point_b = env->points > 1 ? 1 : 0;
+  env->position = 0;
+  if ((type & ENV_SUSTAIN) && env->sustain_start == 0) env->point_b = 0;
+  if ((type & ENV_ON) && env->points == 1) env->point_b = 0;
+}
+
+void envelope_step(ENVELOPE_STATE *env, int default_value, int key_off) {
+  env->current = default_value;
+  if (env->type == 0 || env->points <= 0 || !(env->type & ENV_ON)) return;
+  const int last = last_point(env);
+  int a = clamp(env->point_a, 0, last);
+  int b = clamp(env->point_b, 0, last);
+  int p = env->position;
+  env->current = a == b ? env->value[a]
+                        : clamp(interpolate(p, env->pos[a], env->value[a], env->pos[b], env->value[b]),
+                                0, 64);
+  p++;
+  if (p >= env->pos[b]) {
+    a = b;
+    b = b + 1;
+    if ((env->type & ENV_SUSTAIN) && key_off == 0 && b > env->sustain_end) {
+      a = env->sustain_start;
+      p = env->pos[a];
+      b = env->sustain_start == env->sustain_end ? a : a + 1;
+    } else if ((env->type & ENV_LOOP) && b > env->loop_end) {
+      a = env->loop_start;
+      p = env->pos[a];
+      b = env->loop_start == env->loop_end ? a : a + 1;
+    } else if (b >= env->points) {
+      b--;
+      p--;
+    }
+  }
+  env->point_a = clamp(a, 0, last);
+  env->point_b = clamp(b, 0, last);
+  env->position = p;
+}
+
+void envelope_set_position(ENVELOPE_STATE *env, int t) {
+  if (env->points <= 0) return;
+  const int last = last_point(env);
+  env->position = t < env->pos[last] ? t : env->pos[last];
+  int b = 0;
+  while (b <= last && env->pos[b] <= env->position) b++;
+  if (b > last) {
+    env->point_a = env->point_b = last;
+    return;
+  }
+  env->point_b = b;
+  env->point_a = b > 0 ? b - 1 : 0;
+}

@@ -1,0 +1,19 @@
+/* inspect.h - read-only views of the player for tools, fuzzers and tests that run music_tick
+ * themselves (with the silent voice table of voice.h). Call them from the thread that ticks.
+ */
+#ifndef ZIB_MUSIC_INSPECT_H
+#define ZIB_MUSIC_INSPECT_H
+
+/* The interval last given to install_int_ex, in Allegro timer units (1193181 per second);
+ * 0 before the first play. Changes with tempo effects and music_set_speed. */
+long music_timer_interval(void);
+/* Song position, row within the pattern and tick within the row (-1 before the first tick). */
+int music_current_position(void);
+int music_current_row(void);
+int music_current_tick(void);
+/* Counts every row read (tick 0 of a row); a walker sees a new row when it changes. */
+unsigned music_rows_read(void);
+/* -1 once a song played with loop 0 has ended (cleared by music_play), else 0. */
+int music_song_ended(void);
+
+#endif

@@ -1,0 +1,135 @@
+// Shared loader helpers: the bounded Reader and the common pieces of every module.
+#include "music/loaders/loader.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int Reader::u8() {
+  const int b = read_byte(f);
+  if (b < 0) {
+    eof = true;
+    return 0;
+  }
+  pos++;
+  return b;
+}
+
+int Reader::le16() {
+  const int lo = u8();
+  return lo | (u8() << 8);
+}
+
+int Reader::be16() {
+  const int hi = u8();
+  return (hi << 8) | u8();
+}
+
+uint32_t Reader::le32() {
+  const uint32_t lo = static_cast<uint32_t>(le16());
+  return lo | (static_cast<uint32_t>(le16()) << 16);
+}
+
+uint32_t Reader::be32() {
+  const uint32_t hi = static_cast<uint32_t>(be16());
+  return (hi << 16) | static_cast<uint32_t>(be16());
+}
+
+int64_t Reader::block(void *buf, int64_t n) {
+  int64_t done = 0;
+  char *out = static_cast<char *>(buf);
+  while (done < n) {
+    const long want = static_cast<long>(n - done > 0x40000000 ? 0x40000000 : n - done);
+    const long got = read_block(out + done, want, f);
+    if (got > 0) done += got;
+    if (got < want) break;
+  }
+  pos += done;
+  if (done < n) {
+    eof = true;
+    std::memset(out + done, 0, static_cast<size_t>(n - done));
+  }
+  return done;
+}
+
+void Reader::skip(int64_t n) {
+  if (n <= 0) return;
+  if (size >= 0 && pos + n > size) eof = true;
+  skip_bytes(f, static_cast<long>(n));
+  pos += n;
+}
+
+bool Reader::seek(int64_t offset) {
+  if (offset < 0) offset = 0;
+  if (size >= 0 && offset > size) offset = size;  // past the end reads as the end
+  reopen_at(&f, path, static_cast<long>(offset));
+  if (!f) return false;
+  pos = offset;
+  return true;
+}
+
+int64_t Reader::remaining() const {
+  if (size < 0) return INT64_MAX / 4;
+  return pos < size ? size - pos : 0;
+}
+
+bool reader_open(Reader *r, const char *path) {
+  r->path = path;
+  r->pos = 0;
+  r->eof = false;
+  r->f = open_file(path, "rb");
+  if (!r->f) return false;
+  r->size = static_cast<int64_t>(file_size_ex(path));
+  return true;
+}
+
+void reader_close(Reader *r) {
+  close_file(r->f);
+  r->f = nullptr;
+}
+
+ZODED *new_module(void) {
+  ZODED *m = static_cast<ZODED *>(std::calloc(1, sizeof(ZODED)));
+  if (!m) music_set_error("Unable to allocate enough memory for ZODED structure");
+  return m;
+}
+
+ZODED *fail_load(ZODED *m, Reader *r, const char *format, ...) {
+  if (r) reader_close(r);
+  music_destroy(m);
+  va_list args;
+  va_start(args, format);
+  char text[sizeof error_text];
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  music_set_error("%s", text);
+  return nullptr;
+}
+
+void init_sample(SAMPLE *s, int bits, int freq) {
+  s->bits = bits;
+  s->stereo = 0;
+  s->freq = freq;
+  s->priority = 192;
+  s->param = static_cast<unsigned long>(-1);
+}
+
+bool give_empty_data(SAMPLE *s) {
+  std::free(s->data);
+  s->data = std::calloc(1, 1);
+  return s->data != nullptr;
+}
+
+void clip_sample_loop(SAMPLE *s, SAMPLE_INFO *info) {
+  if (s->loop_end > s->len) s->loop_end = s->len;
+  if (s->loop_start > s->loop_end) {
+    s->loop_start = 0;
+    if (info) info->loop = 0;
+  }
+  if (info && info->loop && s->loop_end <= s->loop_start) info->loop = 0;
+}
+
+int period_to_note_frequency(int period) {
+  return period > 0 ? static_cast<int>(kAmigaClock / period) : 0;
+}

@@ -1,0 +1,65 @@
+/* loader.h - helpers shared by the module loaders (internal to music/loaders).
+ *
+ * Reader wraps the file input layer with a position and an end-of-file flag, so that a loader
+ * can tell a short file from real data and size every allocation by what the file can still
+ * hold. The other helpers build the parts of a ZODED that every format needs alike.
+ */
+#ifndef ZIB_MUSIC_LOADERS_LOADER_H
+#define ZIB_MUSIC_LOADERS_LOADER_H
+
+#include <cstdint>
+
+#include "music/music.h"
+
+// The engine's table sizes, which no file may push a module beyond.
+constexpr int kMaxChannels = 64;
+constexpr int kMaxOrders = 256;
+constexpr int kMaxRows = 256;
+constexpr long kAmigaClock = 3579546L;
+
+struct Reader {
+  PACKFILE *f = nullptr;
+  const char *path = nullptr;  // for reopen_at; null for a stream handed to us
+  int64_t pos = 0;             // bytes from the start of the file (or stream)
+  int64_t size = -1;           // file size when known, else -1
+  bool eof = false;            // a read ran past the end
+
+  int u8();
+  int le16();
+  int be16();
+  uint32_t le32();
+  uint32_t be32();
+  // Reads n bytes into buf (zero-filling what is missing); the count actually read.
+  int64_t block(void *buf, int64_t n);
+  void skip(int64_t n);
+  // Positions at an absolute offset through reopen_at; false if the file cannot be reopened.
+  bool seek(int64_t offset);
+  // Bytes left before the end of the file; a large number when the size is unknown.
+  int64_t remaining() const;
+};
+
+// Opens path for reading and fills r (size from the file system). False if it cannot be opened.
+bool reader_open(Reader *r, const char *path);
+void reader_close(Reader *r);
+
+// A zeroed module, or null with the engine's allocation message set.
+ZODED *new_module(void);
+// Frees a partly built module, closes the reader's file and sets error_text. Always null.
+ZODED *fail_load(ZODED *m, Reader *r, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+// Fixed fields of a loaded SAMPLE (stereo 0, priority 192, param -1).
+void init_sample(SAMPLE *s, int bits, int freq);
+// A data block of at least one byte for a sample without points, so data is never null.
+bool give_empty_data(SAMPLE *s);
+// Keeps the loop the voice plays inside the points it has: an end beyond len is cut to len, a
+// start beyond the end drops the loop, and a loop of no length is no loop at all.
+void clip_sample_loop(SAMPLE *s, SAMPLE_INFO *info);
+
+// 3579546 / period for a period above 0, else 0.
+int period_to_note_frequency(int period);
+
+#endif

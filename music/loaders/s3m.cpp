@@ -1,0 +1,277 @@
+// S3M modules, plain or at an offset inside a UMX package. S3M channels are packed onto a dense
+// range of engine channels, notes become frequencies, samples become unsigned 8-bit. Every file
+// position is checked against the file's size: parapointers outside it give empty patterns or
+// samples, and sample data is cut to what the file holds.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "music/loaders/loader.h"
+
+namespace {
+
+// Channel settings and the S3M-to-engine channel map; rebuilt by every load (main flow only).
+int channel_setting[32];
+int channel_map[32];
+
+constexpr int kPatternRows = 64;
+
+// S3M command (A = 1) -> engine effect; -1 for the S command, 0 for commands that are dropped.
+constexpr int kEffectMap[27] = {
+    0,                                   // none
+    FX_SET_SPEED, FX_POSITION_JUMP, FX_PATTERN_BREAK, FX_S3M_VOLSLIDE,  // A B C D
+    FX_S3M_PORTA_DOWN, FX_S3M_PORTA_UP, FX_TONE_PORTA, FX_VIBRATO,      // E F G H
+    FX_TREMOR, FX_S3M_ARPEGGIO, FX_S3M_VIBRATO_VOLSLIDE,                // I J K
+    FX_S3M_TONE_PORTA_VOLSLIDE, 0, 0, FX_SAMPLE_OFFSET, 0,              // L M N O P
+    FX_RETRIG_VOLSLIDE, FX_FINE_TREMOLO, -1, FX_SET_TEMPO,              // Q R S T
+    FX_FINE_VIBRATO, FX_SET_GLOBAL_VOLUME, 0, FX_S3M_SET_PAN, 0, 0,     // U V W X Y Z
+};
+
+void map_effect(NOTE_INFO *cell) {
+  const int command = cell->effect, info = cell->parameter;
+  const int code = command < 27 ? kEffectMap[command] : 0;
+  if (code > 0) {
+    cell->effect = code;
+    return;
+  }
+  cell->effect = cell->parameter = 0;
+  if (code == 0) return;
+  const int x = info >> 4, y = info & 15;
+  switch (x) {
+    case 0x1: cell->parameter = 0x30 + y; break;
+    case 0x2: cell->parameter = 0x50 + y; break;
+    case 0x3: cell->parameter = 0x40 + y; break;
+    case 0x4: cell->parameter = 0x70 + y; break;
+    case 0xB: cell->parameter = 0x60 + y; break;
+    case 0xA: cell->parameter = 0x100 + y; break;
+    case 0x8: case 0xC: case 0xD: case 0xE: cell->parameter = info; break;
+    default: return;
+  }
+  cell->effect = FX_EXTENDED;
+}
+
+int note_frequency(int b) {
+  if (b == 254) return NOTE_CUT;
+  const int semitone = b & 15;
+  if (semitone >= 12) return 0;
+  static constexpr int kOctave0[12] = {6848, 6464, 6096, 5760, 5424, 5120,
+                                       4832, 4560, 4304, 4064, 3840, 3628};
+  return period_to_note_frequency(kOctave0[semitone] >> (b >> 4));
+}
+
+// Unpacks one pattern from the current position; stops at the 64th row end or at the end of
+// the file, whichever comes first.
+void unpack_pattern(Reader *r, ZODED *m, NOTE_INFO *cells) {
+  int row = 0;
+  while (row < kPatternRows) {
+    const int b = r->u8();
+    if (r->eof) return;
+    if (b == 0) {
+      row++;
+      continue;
+    }
+    const int mapped = channel_map[b & 31];
+    NOTE_INFO scratch = {0, 0, 0, 0, 0};
+    NOTE_INFO *cell = mapped >= 0 ? &cells[row * m->channel_count + mapped] : &scratch;
+    if (b & 32) {
+      cell->note = note_frequency(r->u8());
+      cell->sample = r->u8();
+      if (cell->sample > m->sample_count) cell->sample = 0;
+    }
+    if (b & 64) cell->volume = r->u8() + 16;
+    if (b & 128) {
+      cell->effect = r->u8();
+      cell->parameter = r->u8();
+      map_effect(cell);
+    }
+  }
+}
+
+// True if the position can hold anything: zero and positions past the end of the file name
+// no data (a zero parapointer is how trackers store an empty pattern).
+bool holds_data(const Reader &r, int64_t start, int64_t offset) {
+  return offset > start && (r.size < 0 || offset < r.size);
+}
+
+// Marks the channels that carry data in the pattern at the reader's position.
+void mark_used_channels(Reader *r, bool *used) {
+  int row = 0;
+  while (row < kPatternRows) {
+    const int b = r->u8();
+    if (r->eof) return;
+    if (b == 0) {
+      row++;
+      continue;
+    }
+    if (channel_setting[b & 31] < 32) used[b & 31] = true;
+    r->skip((b & 32 ? 2 : 0) + (b & 64 ? 1 : 0) + (b & 128 ? 2 : 0));
+  }
+}
+
+// Reads instrument i's header and data. False only when memory runs out.
+bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed_data, int i) {
+  SAMPLE *s = &m->samples[i];
+  SAMPLE_INFO *info = &m->sample_info[i];
+  init_sample(s, 8, 0);
+  if (!holds_data(*r, start, header) || !r->seek(header) || r->u8() != 1)
+    return give_empty_data(s);
+  r->skip(12);
+  const int hi = r->u8(), lo = r->u8(), mid = r->u8();
+  const int64_t data_at = start + ((static_cast<int64_t>(hi) << 16 | mid << 8 | lo) << 4);
+  const uint32_t length = r->le32();
+  const uint32_t loop_start = r->le32(), loop_end = r->le32();
+  info->volume = r->u8();
+  r->skip(2);
+  const int flags = r->u8();
+  info->tuning = static_cast<int>(r->le32() & 0xFFFF);
+  r->skip(12 + 28);
+  char tag[4] = {0, 0, 0, 0};
+  r->block(tag, 4);
+  s->freq = info->tuning;
+  // Keep only the points the file really holds; a header that names none gives an empty sample.
+  const int width = flags & 4 ? 2 : 1;
+  int64_t points = length;
+  if (r->eof || std::memcmp(tag, "SCRS", 4) != 0 || r->size < 0) points = 0;
+  if (points > 0) {
+    const int64_t there = data_at < r->size ? (r->size - data_at) / width : 0;
+    if (points > there) points = there;
+  }
+  info->length = static_cast<int>(points);
+  info->loop_start = static_cast<int>(loop_start);
+  info->loop_end = static_cast<int>(loop_end);
+  s->len = static_cast<unsigned long>(points);
+  s->loop_start = loop_start;
+  s->loop_end = loop_end;
+  if (points == 0) {
+    s->loop_start = s->loop_end = 0;
+    return give_empty_data(s);
+  }
+  unsigned char *data = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(points)));
+  if (!data) return false;
+  s->data = data;
+  if (!r->seek(data_at)) return give_empty_data(s);
+  if (width == 2) {
+    for (int64_t k = 0; k < points; k++) data[k] = static_cast<unsigned char>(r->le16() >> 8);
+  } else {
+    r->block(data, points);
+  }
+  if (signed_data)
+    for (int64_t k = 0; k < points; k++) data[k] ^= 0x80;
+  info->loop = flags & 1 ? LOOP_ON : 0;
+  clip_sample_loop(s, info);
+  return true;
+}
+
+}  // namespace
+
+int detect_s3m(const char *path) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) return 0;
+  skip_bytes(f, 44);
+  char tag[4];
+  const long got = read_block(tag, 4, f);
+  close_file(f);
+  return got == 4 && std::memcmp(tag, "SCRM", 4) == 0 ? 1 : -1;
+}
+
+ZODED *load_s3m(const char *path, int offset) {
+  Reader r;
+  if (!reader_open(&r, path)) {
+    music_set_error("Unable to open %s", path);
+    return nullptr;
+  }
+  ZODED *m = new_module();
+  if (!m) {
+    reader_close(&r);
+    return nullptr;
+  }
+  const int64_t start = offset > 0 ? offset : 0;
+  r.skip(start);
+  r.block(m->name, 28);
+  r.skip(4);
+  const int order_count = r.le16();
+  const int instruments = r.le16();
+  const int file_patterns = r.le16();
+  m->sample_info = static_cast<SAMPLE_INFO *>(
+      std::calloc(instruments > 0 ? instruments : 1, sizeof(SAMPLE_INFO)));
+  m->samples = static_cast<SAMPLE *>(std::calloc(instruments > 0 ? instruments : 1, sizeof(SAMPLE)));
+  if (!m->sample_info || !m->samples)
+    return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO");
+  r.skip(4);
+  const bool signed_data = r.le16() == 1;
+  r.skip(4);
+  m->global_volume = r.u8();
+  m->speed = r.u8();
+  m->tempo = r.u8();
+  if (m->speed == 0) m->speed = 6;
+  if (m->tempo == 0) m->tempo = 125;
+  r.skip(2);
+  const int pan_marker = r.u8();
+  r.skip(10);
+  for (int &setting : channel_setting) setting = r.u8();
+  // The order list is read whole; entries 254 and 255 are markers and are dropped, and at most
+  // 256 entries fit the order table.
+  std::vector<int> kept;
+  int highest = -1;
+  for (int i = 0; i < order_count; i++) {
+    const int o = r.u8();
+    if (o >= 254 || static_cast<int>(kept.size()) >= kMaxOrders) continue;
+    kept.push_back(o);
+    if (o > highest) highest = o;
+  }
+  std::vector<int64_t> para(static_cast<size_t>(instruments) + file_patterns);
+  for (int64_t &p : para) p = start + static_cast<int64_t>(r.le16()) * 16;
+  int pan_bytes[32] = {0};
+  if (pan_marker == 252)
+    for (int &b : pan_bytes) b = r.u8();
+  if (r.eof) return fail_load(m, &r, "S3M file is truncated");
+
+  m->sample_count = instruments;
+  for (int i = 0; i < instruments; i++)
+    if (!load_sample(&r, m, start, para[i], signed_data, i))
+      return fail_load(m, &r, "Unable to allocate enough memory for data sample");
+
+  for (int &c : channel_map) c = -1;
+  bool used[32] = {false};
+  if (s3m_all_channels == -1) {
+    for (int c = 0; c < 32; c++) used[c] = channel_setting[c] < 32;
+  } else {
+    for (int p = 0; p < file_patterns; p++) {
+      const int64_t at = para[instruments + p];
+      if (holds_data(r, start, at) && r.seek(at + 2)) mark_used_channels(&r, used);
+      if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
+    }
+  }
+  m->channel_count = 0;
+  for (int c = 0; c < 32; c++)
+    if (used[c]) channel_map[c] = m->channel_count++;
+  for (int c = 0; c < 32; c++) {
+    const int e = channel_map[c];
+    if (e < 0 || channel_setting[c] >= 16) continue;
+    m->channel_pan[e] = channel_setting[c] < 8 ? 64 : 192;
+    if (pan_marker == 252 && (pan_bytes[c] & 32)) m->channel_pan[e] = (pan_bytes[c] & 15) * 17;
+  }
+
+  m->song_length = static_cast<int>(kept.size());
+  for (int i = 0; i < m->song_length; i++) m->orders[i] = kept[i];
+  const int patterns = highest + 1 > 0 ? highest + 1 : 1;
+  m->patterns = static_cast<PATTERN_INFO *>(std::calloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns) return fail_load(m, &r, "Unable to allocate enough memory for PATTERN_INFO");
+  m->pattern_count = patterns;
+  const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
+  for (int p = 0; p < patterns; p++) {
+    m->patterns[p].rows = kPatternRows;
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(std::calloc(cells, sizeof(NOTE_INFO)));
+    if (!m->patterns[p].notes)
+      return fail_load(m, &r, "Unable to allocate enough memory for NOTE_INFO");
+  }
+  for (int p = 0; p < patterns && p < file_patterns; p++) {
+    const int64_t at = para[instruments + p];
+    if (!holds_data(r, start, at)) continue;
+    if (!r.seek(at + 2)) return fail_load(m, &r, "Unable to open %s", path);
+    unpack_pattern(&r, m, m->patterns[p].notes);
+  }
+  reader_close(&r);
+  music_lock(m);
+  return m;
+}

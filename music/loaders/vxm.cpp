@@ -1,0 +1,234 @@
+// The engine's own module format (VXM): reader, detector, information and the datafile
+// callback. The reader only moves forward, so a datafile object reads exactly like a file.
+// Damaged streams are refused rather than trusted: counts are held to the module's tables, a
+// stream that ends early is an error, and sample data grows only as fast as bytes arrive.
+#include <cstdlib>
+#include <cstring>
+
+#include "music/loaders/loader.h"
+
+namespace {
+
+const char kMagic[] = "ZODED 01 module : ";  // 18 bytes, no terminator in the file
+constexpr int kMagicSize = 18;
+// Sample data is read in steps of this size, so a stream claiming a huge sample costs memory
+// only for the bytes it really holds.
+constexpr int64_t kDataStep = 1 << 20;
+
+const char kEnded[] = "Module data ends early";
+
+void read_envelope(Reader *r, int *pos, int *value) {
+  for (int i = 0; i < 12; i++) {
+    pos[i] = r->le16();
+    value[i] = r->le16();
+  }
+}
+
+void read_instrument(Reader *r, INSTRUMENT_INFO *in) {
+  for (int &s : in->note_sample) s = r->u8();
+  read_envelope(r, in->vol_env_pos, in->vol_env_value);
+  in->vol_env_points = r->u8();
+  in->vol_env_type = r->u8();
+  in->vol_sustain_start = in->vol_sustain_end = r->u8();
+  in->vol_loop_start = r->u8();
+  in->vol_loop_end = r->u8();
+  read_envelope(r, in->pan_env_pos, in->pan_env_value);
+  in->pan_env_points = r->u8();
+  in->pan_env_type = r->u8();
+  in->pan_sustain_start = in->pan_sustain_end = r->u8();
+  in->pan_loop_start = r->u8();
+  in->pan_loop_end = r->u8();
+  in->fadeout = r->le16();
+}
+
+// Reads bytes of sample data into a block that grows with what arrives. Null if the stream ends
+// first or memory runs out (*short_read tells which).
+void *read_sample_data(Reader *r, int64_t bytes, bool *short_read) {
+  *short_read = false;
+  int64_t have = 0, cap = bytes < kDataStep ? bytes : kDataStep;
+  char *data = static_cast<char *>(std::malloc(static_cast<size_t>(cap)));
+  if (!data) return nullptr;
+  while (have < bytes) {
+    if (have == cap) {
+      const int64_t next = cap * 2 < bytes ? cap * 2 : bytes;
+      char *grown = static_cast<char *>(std::realloc(data, static_cast<size_t>(next)));
+      if (!grown) {
+        std::free(data);
+        return nullptr;
+      }
+      data = grown;
+      cap = next;
+    }
+    const int64_t got = r->block(data + have, cap - have);
+    have += got;
+    if (r->eof) {
+      std::free(data);
+      *short_read = true;
+      return nullptr;
+    }
+  }
+  return data;
+}
+
+// One packed column into one field of every cell. Runs past the last cell are read and dropped.
+void unpack_column(Reader *r, NOTE_INFO *cells, int count, int field, bool wide, bool period) {
+  int cursor = 0;
+  while (cursor < count && !r->eof) {
+    const int c = r->u8();
+    const int n = c & 0x7F;
+    if (c & 0x80) {
+      for (int i = 0; i < n; i++) {
+        int v = wide ? r->le16() : r->u8();
+        if (field == 1) {  // notes are signed; without FLAG_XM the file holds periods
+          v = wide ? static_cast<int16_t>(v) : static_cast<int8_t>(v);
+          if (period && v > 0) v = period_to_note_frequency(v);
+        }
+        if (cursor + i >= count) continue;
+        NOTE_INFO *cell = &cells[cursor + i];
+        switch (field) {
+          case 1: cell->note = v; break;
+          case 2: cell->sample = v; break;
+          case 3: cell->volume = v; break;
+          case 4: cell->effect = v; break;
+          default: cell->parameter = v; break;
+        }
+      }
+    }
+    cursor += n;
+  }
+}
+
+}  // namespace
+
+ZODED *read_vxm(PACKFILE *f) {
+  ZODED *m = new_module();
+  if (!m) return nullptr;
+  Reader r;
+  r.f = f;
+  r.skip(kMagicSize);
+  r.block(m->name, 28);
+  r.skip(2);
+  const int orders = r.le16();
+  m->pattern_count = 0;  // set once the array exists, so a failed load frees only what is there
+  const int patterns = r.le16();
+  m->channel_count = r.le16();
+  m->instrument_count = 0;
+  const int instruments = r.le16();
+  m->sample_count = 0;
+  const int samples = r.le16();
+  m->speed = r.le16();
+  m->tempo = r.le16();
+  m->global_volume = r.le16();
+  m->restart_position = r.le16();
+  m->flags = r.le16();
+  if (r.eof) return fail_load(m, nullptr, kEnded);
+  if (m->channel_count < 1 || m->channel_count > kMaxChannels)
+    return fail_load(m, nullptr, "Module has an unsupported number of channels");
+
+  for (int c = 0; c < m->channel_count; c++) m->channel_pan[c] = r.u8();
+  // The order table holds 256 entries: longer lists are read to stay in step, then cut.
+  for (int i = 0; i < orders; i++) {
+    const int o = r.u8();
+    if (i < kMaxOrders) m->orders[i] = o;
+  }
+  m->song_length = orders < kMaxOrders ? orders : kMaxOrders;
+  if (r.eof) return fail_load(m, nullptr, kEnded);
+
+  if (instruments > 0) {
+    m->instruments =
+        static_cast<INSTRUMENT_INFO *>(std::calloc(instruments, sizeof(INSTRUMENT_INFO)));
+    if (!m->instruments)
+      return fail_load(m, nullptr, "Unable to allocate enough memory for INSTRUMENT_INFO");
+    m->instrument_count = instruments;
+    for (int i = 0; i < instruments && !r.eof; i++) read_instrument(&r, &m->instruments[i]);
+    if (r.eof) return fail_load(m, nullptr, kEnded);
+  }
+
+  m->samples = static_cast<SAMPLE *>(std::calloc(samples > 0 ? samples : 1, sizeof(SAMPLE)));
+  m->sample_info =
+      static_cast<SAMPLE_INFO *>(std::calloc(samples > 0 ? samples : 1, sizeof(SAMPLE_INFO)));
+  if (!m->samples || !m->sample_info)
+    return fail_load(m, nullptr, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO");
+  m->sample_count = samples;
+  for (int i = 0; i < samples; i++) {
+    SAMPLE *s = &m->samples[i];
+    SAMPLE_INFO *info = &m->sample_info[i];
+    const uint32_t length = r.le32();
+    if (r.eof) return fail_load(m, nullptr, kEnded);
+    init_sample(s, 0, 1000);
+    if (length == 0) {
+      s->data = std::calloc(1, 1);
+      if (!s->data) return fail_load(m, nullptr, "Unable to allcate enough memory for sample data");
+      continue;
+    }
+    if (length > 0x7FFFFFFFu) return fail_load(m, nullptr, "Sample is too large");
+    info->length = static_cast<int>(length);
+    s->len = length;
+    info->loop_start = static_cast<int>(r.le32());
+    info->loop_end = static_cast<int>(r.le32());
+    s->loop_start = static_cast<uint32_t>(info->loop_start);
+    s->loop_end = static_cast<uint32_t>(info->loop_end);
+    info->vibrato_type = r.u8();
+    info->vibrato_sweep = r.u8();
+    info->vibrato_depth = r.u8();
+    info->vibrato_rate = r.u8();
+    info->volume = r.u8();
+    info->pan = r.u8();
+    info->relative_note = static_cast<int8_t>(r.u8());
+    info->tuning = r.le16();
+    s->bits = r.u8();
+    info->loop = r.u8();
+    if (r.eof) return fail_load(m, nullptr, kEnded);
+    if (s->bits != 8 && s->bits != 16)
+      return fail_load(m, nullptr, "Sample has an unsupported number of bits");
+    bool short_read = false;
+    s->data = read_sample_data(&r, static_cast<int64_t>(length) * s->bits / 8, &short_read);
+    if (!s->data)
+      return fail_load(m, nullptr, short_read ? kEnded : "Unable to allocate enough memory for sample data");
+    clip_sample_loop(s, info);
+  }
+
+  m->patterns = static_cast<PATTERN_INFO *>(
+      std::calloc(patterns > 0 ? patterns : 1, sizeof(PATTERN_INFO)));
+  if (!m->patterns) return fail_load(m, nullptr, "Unable to allocate enough memory for PATTERN_INFO");
+  m->pattern_count = patterns;
+  const bool period = (m->flags & FLAG_XM) == 0;
+  for (int p = 0; p < patterns; p++) {
+    PATTERN_INFO *pat = &m->patterns[p];
+    pat->rows = r.le16();
+    if (r.eof) return fail_load(m, nullptr, kEnded);
+    if (pat->rows > kMaxRows) return fail_load(m, nullptr, "Pattern has too many rows");
+    const int cells = pat->rows * m->channel_count;
+    pat->notes = static_cast<NOTE_INFO *>(std::calloc(cells > 0 ? cells : 1, sizeof(NOTE_INFO)));
+    if (!pat->notes) return fail_load(m, nullptr, "Unable to allocate enough memory for NOTE_INFO");
+    unpack_column(&r, pat->notes, cells, 1, period, period);
+    for (int field = 2; field <= 4; field++) unpack_column(&r, pat->notes, cells, field, false, false);
+    unpack_column(&r, pat->notes, cells, 5, true, false);
+    if (r.eof) return fail_load(m, nullptr, kEnded);
+  }
+  music_lock(m);
+  return m;
+}
+
+int detect_vxm(const char *path) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) return -1;
+  char head[kMagicSize];
+  const long got = read_block(head, kMagicSize, f);
+  close_file(f);
+  return got == kMagicSize && std::memcmp(head, kMagic, kMagicSize) == 0 ? 1 : -1;
+}
+
+int get_vxm_info(PACKFILE *f, MODULE_INFO *info) {
+  std::memset(info, 0, sizeof *info);
+  info->type = 6;
+  std::strcpy(info->type_name, "VXM");
+  skip_bytes(f, kMagicSize);
+  read_block(info->name, 29, f);
+  return 1;
+}
+
+void *load_vxm_object(PACKFILE *f, long size) {
+  (void)size;
+  return read_vxm(f);
+}

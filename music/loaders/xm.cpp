@@ -1,0 +1,324 @@
+// XM modules ("Extended Module: "), plain or at an offset inside a UMX package. Notes stay note
+// numbers (FLAG_XM), instruments keep their note maps and envelopes, and the samples of all
+// instruments go into one table that ends with a silent sample. Counts are held to the engine's
+// tables, file positions to the file's size, and sample data to the bytes the file holds.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "music/loaders/loader.h"
+
+namespace {
+
+// One sample header while the instruments are read (the table grows with the module).
+struct XMWAV {
+  uint32_t length, loop_start, loop_length;
+  int volume, finetune, type, pan, relative_note;
+  int vibrato_type, vibrato_sweep, vibrato_depth, vibrato_rate;
+  int64_t data_at;  // file position of the sample's data
+};
+
+constexpr int kMaxPatterns = 256;
+constexpr int kMaxInstruments = 256;
+
+// XM effect number -> engine effect; -1 for E, 0 for effects that are dropped.
+constexpr int kEffectMap[36] = {
+    FX_ARPEGGIO, FX_XM_PORTA_UP, FX_XM_PORTA_DOWN, FX_TONE_PORTA, FX_VIBRATO,  // 0-4
+    FX_XM_TONE_PORTA_VOLSLIDE, FX_XM_VIBRATO_VOLSLIDE, FX_TREMOLO, FX_SET_PAN,  // 5-8
+    FX_SAMPLE_OFFSET, FX_XM_VOLSLIDE, FX_POSITION_JUMP, FX_SET_VOLUME,          // 9 A B C
+    FX_PATTERN_BREAK, -1, FX_SPEED_TEMPO, FX_SET_GLOBAL_VOLUME,                 // D E F G
+    FX_GLOBAL_VOLSLIDE, 0, 0, FX_KEY_OFF, FX_SET_ENVELOPE_POSITION,             // H I J K L
+    0, 0, 0, FX_PAN_SLIDE, 0, FX_RETRIG_VOLSLIDE, 0, FX_TREMOR, 0, 0, 0,        // M-W
+    FX_EXTRA_FINE_PORTA, 0, 0,                                                  // X Y Z
+};
+
+void map_effect(NOTE_INFO *cell) {
+  const int effect = cell->effect, parameter = cell->parameter;
+  if (effect == 0) return;  // arpeggio keeps its parameter; 0 with 0 is no effect anyway
+  const int code = effect < 36 ? kEffectMap[effect] : 0;
+  if (code > 0) {
+    cell->effect = code;
+    return;
+  }
+  cell->effect = cell->parameter = 0;
+  if (code == 0) return;
+  const int x = parameter >> 4, y = parameter & 15;
+  switch (x) {
+    case 0x1: cell->parameter = 0x110 + y; break;
+    case 0x2: cell->parameter = 0x120 + y; break;
+    case 0xA: cell->parameter = 0x130 + y; break;
+    case 0xB: cell->parameter = 0x140 + y; break;
+    case 0x3: case 0x4: case 0x6: case 0x7: case 0x9: case 0xC: case 0xD: case 0xE:
+      cell->parameter = parameter;
+      break;
+    default: return;
+  }
+  cell->effect = FX_EXTENDED;
+}
+
+// Unpacks the cells of one pattern from at most `bytes` bytes at the reader's position.
+void unpack_pattern(Reader *r, const ZODED *m, NOTE_INFO *cells, int count, int64_t bytes) {
+  const int64_t end = r->pos + bytes;
+  for (int i = 0; i < count && r->pos < end && !r->eof; i++) {
+    NOTE_INFO *cell = &cells[i];
+    const int f = r->u8();
+    const int mask = f & 0x80 ? f : 0x1F;
+    if (!(f & 0x80)) cell->note = f;
+    if ((f & 0x80) && (mask & 1)) cell->note = r->u8();
+    if (mask & 2) cell->sample = r->u8();
+    if (mask & 4) cell->volume = r->u8();
+    if (mask & 8) cell->effect = r->u8();
+    if (mask & 16) cell->parameter = r->u8();
+    if (r->eof || r->pos > end) {  // a cell cut off by the end of the data is dropped
+      *cell = NOTE_INFO{0, 0, 0, 0, 0};
+      break;
+    }
+    if (cell->sample > m->instrument_count) cell->sample = cell->note = 0;
+    if (cell->note == 97) {
+      cell->note = KEY_OFF;
+    } else if (cell->note > 97) {
+      cell->note = cell->sample = 0;
+    }
+    map_effect(cell);
+  }
+}
+
+void read_envelope(Reader *r, int *pos, int *value) {
+  for (int i = 0; i < 12; i++) {
+    pos[i] = r->le16();
+    value[i] = r->le16();
+  }
+  pos[0] = 0;
+}
+
+// Decodes delta-coded points into unsigned 8-bit; 16-bit data keeps its high bytes.
+void decode_sample(Reader *r, unsigned char *out, int64_t points, bool wide) {
+  if (wide) {
+    int16_t value = 0;
+    for (int64_t k = 0; k < points; k++) {
+      value = static_cast<int16_t>(value + r->le16());
+      out[k] = static_cast<unsigned char>((value >> 8) ^ 0x80);
+    }
+    return;
+  }
+  r->block(out, points);
+  int8_t value = 0;
+  for (int64_t k = 0; k < points; k++) {
+    value = static_cast<int8_t>(value + static_cast<int8_t>(out[k]));
+    out[k] = static_cast<unsigned char>(value) ^ 0x80;
+  }
+}
+
+}  // namespace
+
+int detect_xm(const char *path) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) return 0;
+  char tag[17];
+  const long got = read_block(tag, 17, f);
+  close_file(f);
+  return got == 17 && std::memcmp(tag, "Extended Module: ", 17) == 0 ? 1 : -1;
+}
+
+ZODED *load_xm(const char *path, int offset) {
+  ZODED *m = new_module();
+  if (!m) return nullptr;
+  Reader r;
+  if (!reader_open(&r, path)) return fail_load(m, nullptr, "Unable to open %s", path);
+  const int64_t start = offset > 0 ? offset : 0;
+  r.skip(start + 17);
+  r.block(m->name, 20);
+  r.skip(1 + 20 + 2);
+  const int64_t header_size = r.le32();
+  const int song_length = r.le16();
+  m->restart_position = r.le16();
+  m->channel_count = r.le16();
+  const int file_patterns = r.le16();
+  const int instruments = r.le16();
+  m->flags = FLAG_XM | (r.le16() & 1 ? FLAG_LINEAR : FLAG_AMIGA);
+  m->speed = r.le16();
+  m->tempo = r.le16();
+  if (m->speed == 0) m->speed = 6;
+  if (m->tempo == 0) m->tempo = 125;
+  for (int &o : m->orders) o = r.u8();
+  m->global_volume = 64;
+  if (r.eof) return fail_load(m, &r, "XM file is truncated");
+  if (m->channel_count < 1 || m->channel_count > kMaxChannels)
+    return fail_load(m, &r, "Module has an unsupported number of channels");
+  if (file_patterns > kMaxPatterns) return fail_load(m, &r, "XM has too many patterns");
+  if (instruments > kMaxInstruments) return fail_load(m, &r, "XM has too many instruments");
+  m->instrument_count = instruments;  // the cells are checked against it
+  // The redirection below runs over the song; the order table holds 256 entries.
+  m->song_length = song_length < kMaxOrders ? song_length : kMaxOrders;
+  int64_t pos = start + 60 + header_size;
+
+  bool extra = false;
+  for (int i = 0; i < m->song_length; i++)
+    if (m->orders[i] >= file_patterns) {
+      m->orders[i] = file_patterns;
+      extra = true;
+    }
+  const int patterns = file_patterns + (extra ? 1 : 0);
+  m->patterns = static_cast<PATTERN_INFO *>(
+      std::calloc(patterns > 0 ? patterns : 1, sizeof(PATTERN_INFO)));
+  if (!m->patterns) return fail_load(m, &r, "Unable to allocate enough memory for PATTERN_INFO");
+  m->pattern_count = patterns;
+  if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+  for (int p = 0; p < file_patterns; p++) {
+    PATTERN_INFO *pat = &m->patterns[p];
+    const int64_t here = pos;
+    const int64_t header = r.le32();
+    r.skip(1);
+    int rows = r.le16();
+    const int64_t data = r.le16();
+    // A pattern header cut off by the end of the file leaves the rest of the song empty.
+    if (r.eof) rows = 64;
+    if (rows > kMaxRows) return fail_load(m, &r, "Pattern has too many rows");
+    pos = here + header;
+    pat->rows = rows;
+    const int cells = rows * m->channel_count;
+    pat->notes = static_cast<NOTE_INFO *>(std::calloc(cells > 0 ? cells : 1, sizeof(NOTE_INFO)));
+    if (!pat->notes) return fail_load(m, &r, "Unable to allocate enough memroy for NOTE_INFO");
+    if (r.eof) continue;
+    if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+    pos += data;
+    if (data > 0) {
+      unpack_pattern(&r, m, pat->notes, cells, data);
+      if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+    }
+  }
+  if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+  if (extra) {
+    PATTERN_INFO *pat = &m->patterns[file_patterns];
+    pat->rows = 64;
+    pat->notes = static_cast<NOTE_INFO *>(std::calloc(64 * m->channel_count, sizeof(NOTE_INFO)));
+    if (!pat->notes) return fail_load(m, &r, "Unable to allocate enough memory for NOTE_INFO");
+  }
+
+  if (instruments > 0) {
+    m->instruments =
+        static_cast<INSTRUMENT_INFO *>(std::calloc(instruments, sizeof(INSTRUMENT_INFO)));
+    if (!m->instruments)
+      return fail_load(m, &r, "Unable to allocate enough memory for INSTRUMENT_INFO");
+  }
+  std::vector<XMWAV> wav;
+  for (int i = 0; i < instruments; i++) {
+    INSTRUMENT_INFO *in = &m->instruments[i];
+    const int64_t here = pos;
+    const int64_t size = r.le32();
+    r.skip(22 + 1);
+    const int count = r.le16();
+    pos = here + size;
+    // An instrument cut off by the end of the file, like the ones after it, stays silent.
+    if (r.eof) break;
+    if (size >= 30) r.skip(4);
+    if (size < 30 || count < 1) {
+      if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+      continue;
+    }
+    const int first = static_cast<int>(wav.size());
+    for (int &s : in->note_sample) {
+      const int v = r.u8();
+      // A note naming a sample this instrument does not have plays the silent sample.
+      s = v < count ? v + first + 1 : 0;
+    }
+    read_envelope(&r, in->vol_env_pos, in->vol_env_value);
+    read_envelope(&r, in->pan_env_pos, in->pan_env_value);
+    in->vol_env_points = r.u8();
+    in->pan_env_points = r.u8();
+    if (in->vol_env_points > 12) in->vol_env_points = 12;
+    if (in->pan_env_points > 12) in->pan_env_points = 12;
+    in->vol_sustain_start = in->vol_sustain_end = r.u8();
+    in->vol_loop_start = r.u8();
+    in->vol_loop_end = r.u8();
+    in->pan_sustain_start = in->pan_sustain_end = r.u8();
+    in->pan_loop_start = r.u8();
+    in->pan_loop_end = r.u8();
+    in->vol_env_type = r.u8();
+    in->pan_env_type = r.u8();
+    const int vib_type = r.u8(), vib_sweep = r.u8(), vib_depth = r.u8(), vib_rate = r.u8();
+    in->fadeout = r.le16();
+    if (in->vol_env_points == 0 && (in->vol_env_type & ENV_ON)) {
+      in->vol_env_points = 1;
+      in->vol_env_pos[0] = in->vol_env_value[0] = 0;
+    }
+    if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+    int64_t data_offset = 0;
+    for (int k = 0; k < count; k++) {
+      XMWAV w;
+      w.length = r.le32();
+      w.loop_start = r.le32();
+      w.loop_length = r.le32();
+      w.volume = r.u8();
+      w.finetune = static_cast<int8_t>(r.u8());
+      w.type = r.u8() & 31;
+      w.pan = r.u8();
+      w.relative_note = static_cast<int8_t>(r.u8());
+      r.skip(1 + 22);
+      w.vibrato_type = vib_type;
+      w.vibrato_sweep = vib_sweep;
+      w.vibrato_depth = vib_depth;
+      w.vibrato_rate = vib_rate;
+      w.data_at = data_offset;
+      data_offset += w.length;
+      pos += 40;
+      if (r.eof) w.length = 0;  // a header the file does not hold describes no sample
+      wav.push_back(w);
+    }
+    for (int k = first; k < static_cast<int>(wav.size()); k++) wav[k].data_at += pos;
+    pos += data_offset;
+    if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
+  }
+
+  const int running = static_cast<int>(wav.size());
+  m->sample_info = static_cast<SAMPLE_INFO *>(std::calloc(running + 1, sizeof(SAMPLE_INFO)));
+  if (!m->sample_info) return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE_INFO");
+  m->samples = static_cast<SAMPLE *>(std::calloc(running + 1, sizeof(SAMPLE)));
+  if (!m->samples) return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE");
+  m->sample_count = running + 1;
+  for (int i = 0; i < running; i++) {
+    const XMWAV &w = wav[i];
+    SAMPLE *s = &m->samples[i];
+    SAMPLE_INFO *info = &m->sample_info[i];
+    const bool wide = (w.type & 16) != 0;
+    init_sample(s, 8, 1000);
+    info->length = static_cast<int>(w.length > 0x7FFFFFFFu ? 0x7FFFFFFFu : w.length);
+    info->loop_start = static_cast<int>(w.loop_start);
+    info->loop_end = static_cast<int>(w.loop_start + w.loop_length);
+    info->volume = w.volume;
+    info->tuning = w.finetune + 128;
+    info->loop = w.type & 7;
+    info->pan = w.pan;
+    info->relative_note = w.relative_note;
+    info->vibrato_type = w.vibrato_type;
+    info->vibrato_sweep = w.vibrato_sweep;
+    info->vibrato_depth = w.vibrato_depth;
+    info->vibrato_rate = w.vibrato_rate;
+    // Only the bytes the file holds become points: a header claiming more is cut short.
+    int64_t bytes = w.length;
+    const int64_t there = w.data_at < r.size ? r.size - w.data_at : 0;
+    if (bytes > there) bytes = there;
+    const int64_t points = wide ? bytes / 2 : bytes;
+    const uint32_t loop_end = w.loop_start + w.loop_length;
+    s->len = static_cast<unsigned long>(points);
+    s->loop_start = wide ? w.loop_start / 2 : w.loop_start;
+    s->loop_end = wide ? loop_end / 2 : loop_end;
+    if (w.loop_length > 0xFFFFFFFFu - w.loop_start) s->loop_end = s->len;  // sum overflowed
+    s->data = std::malloc(points > 0 ? static_cast<size_t>(points) : 1);
+    if (!s->data) return fail_load(m, &r, "Unble to allocate enough memory for sample data");
+    if (points > 0) {
+      if (!r.seek(w.data_at)) return fail_load(m, &r, "Unable to open %s", path);
+      decode_sample(&r, static_cast<unsigned char *>(s->data), points, wide);
+    }
+    clip_sample_loop(s, info);
+  }
+  for (int i = 0; i < instruments; i++)
+    for (int &s : m->instruments[i].note_sample) s = s > 0 ? s - 1 : running;
+  SAMPLE *silent = &m->samples[running];
+  init_sample(silent, 8, 1000);
+  silent->data = std::calloc(1, 1);
+  if (!silent->data) return fail_load(m, &r, "Unable to allocate enough memory for sample data");
+  reader_close(&r);
+  music_lock(m);
+  return m;
+}

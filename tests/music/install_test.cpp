@@ -1,0 +1,61 @@
+// music_install against Allegro's real sound driver (ALSA to a file sink under the headless
+// wrapper, X display for SYSTEM_AUTODETECT).
+#include <gtest/gtest.h>
+
+#include "music/music.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+// Allegro's sound driver module keeps a few bytes it never frees and is unloaded before the leak
+// check can name it; its start-up and shutdown are not ours to check.
+#define DRIVER_ALLOCATIONS_BEGIN __lsan_disable()
+#define DRIVER_ALLOCATIONS_END __lsan_enable()
+#else
+#define DRIVER_ALLOCATIONS_BEGIN
+#define DRIVER_ALLOCATIONS_END
+#endif
+
+namespace {
+
+// Voices that can still be allocated (given back at once).
+int free_voices(SAMPLE *probe) {
+  int got[256];
+  int n = 0;
+  while (n < 256 && (got[n] = allocate_voice(probe)) >= 0) n++;
+  for (int i = 0; i < n; i++) deallocate_voice(got[i]);
+  return n;
+}
+
+TEST(Install, RealDriverVoiceLimitsAndSecondInstall) {
+  ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << "needs an X display";
+  ASSERT_EQ(install_timer(), 0);
+  reserve_voices(32, 0);
+  DRIVER_ALLOCATIONS_BEGIN;
+  const int sound = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+  DRIVER_ALLOCATIONS_END;
+  if (sound != 0) {
+    allegro_exit();
+    GTEST_SKIP() << "no digital sound driver: " << allegro_error;
+  }
+  SAMPLE *probe = create_sample(8, 0, 1000, 16);
+  ASSERT_NE(probe, nullptr);
+  const int before = free_voices(probe);
+  EXPECT_EQ(music_install(0), -1);
+  EXPECT_EQ(music_install(65), -1);
+  EXPECT_EQ(free_voices(probe), before);  // refused installs reserve nothing
+  ASSERT_EQ(music_install(16), 1);
+  const int after = free_voices(probe);
+  EXPECT_EQ(after, before - 16);
+  EXPECT_EQ(music_install(8), 1);  // already installed: changes nothing
+  EXPECT_EQ(free_voices(probe), after);
+  music_remove();
+  EXPECT_EQ(free_voices(probe), before);
+  EXPECT_EQ(music_install(16), 1);  // again after a remove
+  destroy_sample(probe);
+  DRIVER_ALLOCATIONS_BEGIN;
+  allegro_exit();  // runs music_remove through Allegro's exit list before sound goes away
+  DRIVER_ALLOCATIONS_END;
+  EXPECT_EQ(music_install(0), -1);
+}
+
+}  // namespace
