@@ -242,7 +242,7 @@ struct VX_TextDialog {
   VX_Button cancel;
 };
 
-/* -- Scroll bar: shows and sets the caller's integer. -- */
+/* -- Scroll bar: shows and sets the caller's integer (here because the list box holds two). -- */
 
 typedef struct VX_ScrollBar {
   char *caption; /* owned, or null */
