@@ -10,6 +10,7 @@ void VX_TextPrintf(BITMAP *bmp, int x, int y, int colour, const char *format, ..
   va_start(args, format);
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  _textmode = -1;  // Allegro's old-style text calls draw over a transparent background from here on too
   textout_ex(bmp, font, text, x, y, colour, -1);  // -1: transparent text background
 }
 

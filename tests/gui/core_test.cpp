@@ -131,6 +131,11 @@ TEST_F(Core, ResourcesComeFromTheLocalFileFirstAndAreReadAnewEachTime) {
   EXPECT_EQ(-1, width_of("move"));
   std::remove("vxlocal.dat");
   EXPECT_EQ(5, width_of("vert"));  // nothing cached
+
+  // An object of another kind under the name is no bitmap: the main file is asked instead.
+  ASSERT_TRUE(vxtest::MakeDatafile("vxlocal.dat", {{"vert", nullptr}, {"move", nullptr}}));
+  EXPECT_EQ(5, width_of("vert"));
+  EXPECT_EQ(-1, width_of("move"));
 }
 
 TEST_F(Core, GlyphsAreScaledTo18AndMissingOnesAreTransparentWithOneRecord) {
@@ -190,6 +195,19 @@ TEST(TimerPhase, BlinksHalfOfEachSecondAtRate30) {
   EXPECT_EQ(1, VX_TimerPhase(2));
   vx_set_tick_count(10);
   EXPECT_EQ(3, VX_TimerPhase(10));
+  // A rate that is no positive signed byte would divide by zero: no phase at all.
+  for (int rate : {0, -5, 200}) {
+    vx_set_tick_rate(rate);
+    EXPECT_EQ(0, VX_TimerPhase(2)) << rate;
+  }
+  vx_set_tick_rate(30);
+}
+
+TEST_F(Core, ATimerRateOfZeroIsLoggedNotInstalled) {
+  VX_StartTimer(0);  // BPS_TO_TIMER(0) would divide by zero
+  EXPECT_NE(std::string::npos, vxtest::ReadFile("vxuierr.log").find(">VX_StartTimer: Unable to install timer interrupt\n\n"));
+  EXPECT_EQ(0, VX_TimerPhase(2));
+  VX_StopTimer();
 }
 
 TEST_F(Core, TheTickTimerRunsAndInitClearsTheFocusTable) {

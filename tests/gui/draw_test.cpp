@@ -44,12 +44,22 @@ TEST_F(Draw, RaisedAndTitledPanelsUseTheSchemeColours) {
   EXPECT_EQ(VX_ColPanelDark, getpixel(bmp, 20, 20));
 
   clear_to_color(bmp, 0);
-  VX_DrawTitledPanel(bmp, 0, 0, 39, 39, "100%d");  // a per cent sign must not be read as a directive
+  VX_DrawTitledPanel(bmp, 0, 0, 39, 39, "5%d");  // a per cent sign must not be read as a directive
   const int h = text_height(font);
   EXPECT_EQ(VX_ColTitleLight, getpixel(bmp, 0, 0));
   EXPECT_EQ(VX_ColTitleDark, getpixel(bmp, 39, h + 2));
   EXPECT_EQ(VX_ColPanelLight, getpixel(bmp, 0, h + 3));
   EXPECT_EQ(VX_ColPanelFace, getpixel(bmp, 20, 30));
+
+  // The title reads "5%d" at (2, 1), white on the title face.
+  BITMAP *ref = create_bitmap(text_length(font, "5%d"), h);
+  clear_to_color(ref, VX_ColTitleFace);
+  textout_ex(ref, font, "5%d", 0, 0, VX_ColTitleText, -1);
+  int differing = 0;
+  for (int y = 0; y < ref->h; y++)
+    for (int x = 0; x < ref->w; x++) differing += getpixel(ref, x, y) != getpixel(bmp, 2 + x, 1 + y);
+  destroy_bitmap(ref);
+  EXPECT_EQ(0, differing);
 }
 
 TEST_F(Draw, FillTransBlendsAndLeavesTheDrawingModeSolid) {
@@ -66,7 +76,9 @@ TEST_F(Draw, FillTransBlendsAndLeavesTheDrawingModeSolid) {
 
 TEST_F(Draw, TextPrintfFormatsAndDrawsOverATransparentBackground) {
   clear_to_color(bmp, makecol(9, 9, 9));
+  _textmode = 0;  // what Allegro starts with: old-style text over colour 0
   VX_TextPrintf(bmp, 0, 0, makecol(255, 0, 0), "%d", 8);
+  EXPECT_EQ(-1, _textmode) << "Allegro's text background is left transparent";
   int red = 0, other = 0;
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) {

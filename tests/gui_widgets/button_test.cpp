@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,19 @@ TEST_F(ButtonTest, MissingGlyphLogsOnceAndGivesATransparentIcon) {
   EXPECT_EQ(log.find("\n\n"), log.rfind("\n\n")) << "one record";
   for (int y = 0; y < 18; y++)
     for (int x = 0; x < 18; x++) ASSERT_EQ(VX_ColMask, getpixel(b.icon, x, y));
+  VX_DestroyButton(&b);
+}
+
+TEST_F(ButtonTest, NullCaptionIsAnEmptyCaption) {
+  VX_Button b;
+  ASSERT_EQ(1, VX_CreateButtonEx(&b, nullptr, nullptr, 100, 100, KEY_ENTER, 0));
+  ASSERT_NE(nullptr, b.caption);
+  EXPECT_STREQ("", b.caption);
+  VX_SetButtonSize(&b, -1, -1);
+  EXPECT_EQ(22, b.width);
+  Pointer(105, 105);
+  VX_DoButton(&b);
+  EXPECT_EQ(std::vector<std::string>{" - [Enter]"}, wt::HintTexts());
   VX_DestroyButton(&b);
 }
 

@@ -55,6 +55,11 @@ TEST_F(TextDialogTest, OverlongTargetsAndLimitsStayWithinTheEditCopy) {
   EXPECT_EQ(255u, std::strlen(d.edit_copy));
   EXPECT_EQ(255, d.field.max_length);
   VX_DestroyTextDialog(&d);
+
+  // A negative length has no work buffer to make: refused before the dialog opens.
+  char keep[8] = "keep";
+  EXPECT_EQ(0, VX_InputText(keep, -1, "Name"));
+  EXPECT_STREQ("keep", keep);
 }
 
 TEST_F(TextDialogTest, EnterCopiesTheEditedTextEscapeLeavesTheTarget) {

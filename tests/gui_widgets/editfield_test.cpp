@@ -210,6 +210,17 @@ TEST_F(EditFieldTest, GeometryAndShortenedNearTheRightEdge) {
   EXPECT_EQ(wt::Rgb(255, 255, 255), wt::Pixel(619, 109)) << "filled to the end of the shortened view";
   VX_DestroyEditField(&f);
   VX_DestroyEditField(&g);
+
+  // Placed beyond the shortening point the box has no width and no view (a sub-bitmap there would
+  // reach outside the double buffer); it still draws nothing harmful and edits its text.
+  VX_EditField h;
+  Make(&h, "ab", 24, 630, 100);
+  EXPECT_EQ(-10, h.width);
+  EXPECT_EQ(nullptr, h.view);
+  VX_CurrentFocus = h.focus_id;
+  Press(&h, Key(KEY_C, 'c'));
+  EXPECT_STREQ("abc", h.text);
+  VX_DestroyEditField(&h);
 }
 
 TEST_F(EditFieldTest, TextShortenedByTheCallerIsSafe) {

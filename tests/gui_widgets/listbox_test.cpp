@@ -252,6 +252,30 @@ TEST_F(ListBoxTest, MissingFileIsLoggedAndRefused) {
             wt::ReadLog().find(">VX_LoadFileToListBox: The file \"no-such-file.txt\" could not be opened as \"r\".\n\n"));
 }
 
+TEST_F(ListBoxTest, BoxesWithNoWidthNoRowsOrOffTheScreenStaySafe) {
+  struct {
+    int x, y, width, rows;
+    bool view, vertical_bar, horizontal_bar;
+  } cases[] = {
+      {10, 10, 0, 5, false, false, false},  // a horizontal thumb would divide by a zero width
+      {10, 10, 100, 0, true, true, false},  // every line lies below the visible rows
+      {-20, 10, 100, 5, false, false, false},
+      {700, 10, 100, 5, false, false, false},
+  };
+  for (const auto &c : cases) {
+    VX_CreateListBox(&l, c.x, c.y, c.width, c.rows);
+    for (int i = 0; i < 3; i++) VX_AddListBoxItem(&l, "short", nullptr);  // 43 pixels with the margin
+    EXPECT_EQ(3, l.count);
+    EXPECT_EQ(c.view, l.view != nullptr) << c.x << " " << c.width << " " << c.rows;
+    EXPECT_EQ(c.vertical_bar, l.has_vertical_bar != 0) << c.x << " " << c.width << " " << c.rows;
+    EXPECT_EQ(c.horizontal_bar, l.has_horizontal_bar != 0) << c.x << " " << c.width << " " << c.rows;
+    Pointer(c.x + 5, c.y + 3, 1);
+    VX_DoListBox(VX_DoubleBuffer, &l);
+    Pointer(0, 0);
+    VX_DestroyListBox(&l);
+  }
+}
+
 TEST_F(ListBoxTest, DestroyReleasesEverything) {
   VX_CreateListBox(&l, 10, 10, 100, 2);
   for (int i = 0; i < 5; i++) VX_AddListBoxItem(&l, "a line wider than the box", "no-glyph");

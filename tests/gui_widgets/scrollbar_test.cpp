@@ -99,6 +99,13 @@ TEST_F(ScrollBarTest, EmptyRangeAndFullThumbLeaveTheValueAlone) {
   EXPECT_EQ(3, value);
   VX_DestroyScrollBar(&empty);
   VX_DestroyScrollBar(&full);
+
+  VX_ScrollBar unbound;  // no variable to show or set: the trough alone
+  VX_CreateScrollBar(&unbound, "Free", 50, 100, 10, 100, 0, 50, 1, 20, nullptr, -1);
+  clear_to_color(VX_DoubleBuffer, 0);
+  VX_DoScrollBar(VX_DoubleBuffer, &unbound);
+  EXPECT_EQ(std::make_pair(-1, -1), ThumbSpan(100, 100));
+  VX_DestroyScrollBar(&unbound);
 }
 
 TEST_F(ScrollBarTest, CaptionedBarAtRestInvitesAClick) {
