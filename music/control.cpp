@@ -44,16 +44,20 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void destroy_object(void *data) { music_destroy(static_cast<ZODED *>(data)); }
 
-void stop_unguarded() {
-  if (!player.current_module.load()) return;
-  player.playing.store(0);
-  player.position = 0;
+void silence_voices() {
   for (int c = 0; c < player.voice_count; c++) {
     const int v = player.voice_table[c];
     if (v < 0) continue;
     voice_ops.voice_stop(v);
     voice_ops.voice_set_volume(v, 0);
   }
+}
+
+void stop_unguarded() {
+  if (!player.current_module.load()) return;
+  player.playing.store(0);
+  player.position = 0;
+  silence_voices();
   player.current_module.store(nullptr);
 }
 
@@ -85,7 +89,9 @@ void program_timer(void) {
 }
 
 void play_unguarded(ZODED *m, int loop) {
-  if (player.current_module.load()) stop_unguarded();
+  // Stop the old module without dropping `playing`: a looping song restarts here on the timer
+  // thread, and the main flow polling music_is_playing must never see it stopped in between.
+  if (player.current_module.load()) silence_voices();
   player.mod_flags = m->flags;
   for (int c = 0; c < 64; c++) reset_channel(&channels[c], m, c);
   player.tick = -1;

@@ -167,17 +167,31 @@ TEST_F(Control, DestroyStopsThePlayingModuleAndFreesPartialOnes) {
   music_destroy(partial);
 }
 
+int stops_seen = 0, stops_seen_stopped = 0;
+
 TEST_F(Control, IsPlayingAcrossSongEnds) {
   play(simple(1), 0);
   ticks(4 * 6);  // four rows of six ticks
   EXPECT_EQ(music_is_playing(), -1);
   music_tick();
   EXPECT_EQ(music_is_playing(), 0);
+  // A looping song restarts inside the tick, which runs on the timer thread while the main flow
+  // polls music_is_playing: probe the flag from within the restart too (it stops the voices).
+  music_voice_ops probe = recorder::ops;
+  probe.voice_stop = [](int v) {
+    recorder::stop(v);
+    stops_seen++;
+    if (music_is_playing() != -1) stops_seen_stopped++;
+  };
+  music_set_voice_ops(&probe);
   play(simple(1), 1);
+  stops_seen = stops_seen_stopped = 0;
   for (int i = 0; i < 200; i++) {
     music_tick();
     ASSERT_EQ(music_is_playing(), -1);
   }
+  EXPECT_GT(stops_seen, 0);  // the song did restart
+  EXPECT_EQ(stops_seen_stopped, 0);
 }
 
 }  // namespace
