@@ -7,7 +7,7 @@
 #include <cstring>
 
 int Reader::u8() {
-  const int b = read_byte(f);
+  const int b = f ? read_byte(f) : -1;  // a file that could not be reopened reads as its end
   if (b < 0) {
     eof = true;
     return 0;
@@ -39,7 +39,7 @@ uint32_t Reader::be32() {
 int64_t Reader::block(void *buf, int64_t n) {
   int64_t done = 0;
   char *out = static_cast<char *>(buf);
-  while (done < n) {
+  while (f && done < n) {
     const long want = static_cast<long>(n - done > 0x40000000 ? 0x40000000 : n - done);
     const long got = read_block(out + done, want, f);
     if (got > 0) done += got;
@@ -55,8 +55,8 @@ int64_t Reader::block(void *buf, int64_t n) {
 
 void Reader::skip(int64_t n) {
   if (n <= 0) return;
-  if (size >= 0 && pos + n > size) eof = true;
-  skip_bytes(f, static_cast<long>(n));
+  if (!f || (size >= 0 && pos + n > size)) eof = true;
+  if (f) skip_bytes(f, static_cast<long>(n));
   pos += n;
 }
 

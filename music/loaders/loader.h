@@ -3,6 +3,8 @@
  * Reader wraps the file input layer with a position and an end-of-file flag, so that a loader
  * can tell a short file from real data and size every allocation by what the file can still
  * hold. The other helpers build the parts of a ZODED that every format needs alike.
+ * A loader owns the module it builds until it returns it; on failure it frees it with
+ * music_destroy. Loading runs in the main flow only: nothing here runs on the timer thread.
  */
 #ifndef ZIB_MUSIC_LOADERS_LOADER_H
 #define ZIB_MUSIC_LOADERS_LOADER_H

@@ -227,9 +227,11 @@ ZODED *load_s3m(const char *path, int offset) {
   if (r.eof) return fail_load(m, &r, "S3M file is truncated");
 
   m->sample_count = instruments;
-  for (int i = 0; i < instruments; i++)
+  for (int i = 0; i < instruments; i++) {
     if (!load_sample(&r, m, start, para[i], signed_data, i))
       return fail_load(m, &r, "Unable to allocate enough memory for data sample");
+    if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
+  }
 
   for (int &c : channel_map) c = -1;
   bool used[32] = {false};

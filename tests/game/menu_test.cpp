@@ -1,0 +1,178 @@
+// The menu record, its animation cycles, keyboard wrap and the mouse rules of a menu frame.
+#include "game_env.h"
+
+#include "game/menu.h"
+
+#include <algorithm>
+#include <string>
+
+using gametest::GameTest;
+
+namespace {
+
+class MenuTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    CreateMenu(&menu, "Zibrace!");
+    AddMenuItem(&menu, "New Single Player Game", "player");
+    AddMenuItem(&menu, "New 2 Player Game", "multiplayer");
+    AddMenuItem(&menu, "Help", "question");
+    AddMenuItem(&menu, "Exit Game", "exit");
+  }
+  void TearDown() override {
+    DestroyMenu(&menu);
+    mouse_b = 0;
+    GameTest::TearDown();
+  }
+  // Top of item i's bar in a menu frame.
+  static int ItemY(int i) { return text_height(font) + 10 + i * (text_height(font) + 1); }
+  void PutMouse(int x, int y) {
+    mouse_x = x;
+    mouse_y = y;
+  }
+  Menu menu;
+};
+
+}  // namespace
+
+TEST_F(MenuTest, HoldsCopiesTheWidestTextAndAtMost31Items) {
+  EXPECT_EQ(4, menu.count);
+  EXPECT_EQ(text_length(font, "New Single Player Game"), menu.widest);
+  EXPECT_STREQ("Zibrace!", menu.title);
+  for (int i = 0; i < 4; i++) ASSERT_NE(nullptr, menu.items[i].glyph);
+  std::string name;
+  for (int i = 0; i < 40; i++) {
+    name = "item " + std::to_string(i);
+    AddMenuItem(&menu, name.c_str(), "player");
+  }
+  EXPECT_EQ(MENU_MAX_ITEMS, menu.count);
+  EXPECT_STREQ("item 26", menu.items[30].text);
+}
+
+TEST_F(MenuTest, UpOnTheFirstItemWrapsToExitAndDownOnExitToTheFirst) {
+  int result = -1;
+  menu.selected = 0;
+  EXPECT_EQ(0, HandleMenuKey(&menu, KEY_UP, &result));
+  WrapMenuSelection(&menu);
+  EXPECT_EQ(MENU_EXIT, menu.selected);
+  EXPECT_STREQ("Exit Game", menu.items[menu.selected].text);
+  EXPECT_EQ(0, HandleMenuKey(&menu, KEY_DOWN, &result));
+  WrapMenuSelection(&menu);
+  EXPECT_EQ(0, menu.selected);
+  EXPECT_EQ(0, HandleMenuKey(&menu, KEY_A, &result));
+  EXPECT_EQ(-1, result);
+}
+
+TEST_F(MenuTest, EnterChoosesTheSelectionAndEscGivesMinus2) {
+  int result = -1;
+  menu.selected = MENU_HELP;
+  EXPECT_EQ(1, HandleMenuKey(&menu, KEY_ENTER, &result));
+  EXPECT_EQ(MENU_HELP, result);
+  EXPECT_EQ(1, HandleMenuKey(&menu, KEY_ESC, &result));
+  EXPECT_EQ(MENU_ESCAPE, result);
+}
+
+TEST(MenuAnimation, PulseSwingsBetween126And254And64FramesEachWay) {
+  MenuAnimation a = {128, 1, 10, 1, 0, 0};
+  const int th = 8;
+  int low = 1000, high = 0, small = 1000, big = 0;
+  std::vector<int> pulse;
+  for (int i = 0; i < 1000; i++) {
+    AdvanceMenuAnimation(&a, th);
+    pulse.push_back(a.pulse);
+    low = std::min(low, a.pulse);
+    high = std::max(high, a.pulse);
+    small = std::min(small, a.glyph_size);
+    big = std::max(big, a.glyph_size);
+  }
+  EXPECT_EQ(126, low);
+  EXPECT_EQ(254, high);
+  EXPECT_EQ(5, small);
+  EXPECT_EQ(th + 5, big);
+  EXPECT_EQ(130, pulse[0]);
+  EXPECT_EQ(254, pulse[62]);   // 63 steps up from 128
+  EXPECT_EQ(252, pulse[63]);
+  EXPECT_EQ(126, pulse[126]);  // 64 steps down
+  EXPECT_EQ(128, pulse[127]);
+  EXPECT_EQ(254, pulse[190]);  // then 64 steps up, and so on
+}
+
+TEST(MenuAnimation, GlyphGrowsToTextHeightPlus5AndShrinksTo5) {
+  MenuAnimation a = {128, 1, 10, 1, 0, 0};
+  std::vector<int> sizes;
+  for (int i = 0; i < 20; i++) {
+    AdvanceMenuAnimation(&a, 8);
+    sizes.push_back(a.glyph_size);
+  }
+  EXPECT_EQ((std::vector<int>{11, 12, 13, 12, 11, 10, 9, 8, 7, 6, 5, 6, 7, 8, 9, 10, 11, 12, 13, 12}), sizes);
+}
+
+TEST_F(MenuTest, StillMouseOverAnotherItemKeepsTheKeyboardChoice) {
+  PutMouse(30, ItemY(2) + 2);
+  MenuAnim.last_mouse_x = 30;
+  MenuAnim.last_mouse_y = ItemY(2) + 2;
+  menu.selected = 0;
+  EXPECT_EQ(0, DrawMenu(&menu, nullptr));
+  EXPECT_EQ(0, menu.selected);
+  PutMouse(31, ItemY(2) + 2);  // now it moves
+  EXPECT_EQ(0, DrawMenu(&menu, nullptr));
+  EXPECT_EQ(2, menu.selected);
+}
+
+TEST_F(MenuTest, ClickOnAnotherItemActsOnlyWhenTheMouseMovedThatFrame) {
+  menu.selected = 0;
+  PutMouse(40, ItemY(1) + 3);
+  MenuAnim.last_mouse_x = 40;
+  MenuAnim.last_mouse_y = ItemY(1) + 3;
+  mouse_b = 1;
+  EXPECT_EQ(0, DrawMenu(&menu, nullptr));
+  EXPECT_EQ(0, menu.selected);
+  PutMouse(41, ItemY(1) + 3);
+  EXPECT_EQ(1, DrawMenu(&menu, nullptr));
+  EXPECT_EQ(1, menu.selected);
+  PutMouse(41, ItemY(3) + 50 * text_height(font));  // pressed outside every item
+  EXPECT_EQ(0, DrawMenu(&menu, nullptr));
+}
+
+TEST_F(MenuTest, FrameDrawsTheSelectedBarInBannerBlueAndTheStatusText) {
+  menu.selected = MENU_EXIT;
+  PutMouse(700, 500);
+  DrawMenu(&menu, nullptr);
+  const int th = text_height(font);
+  // The green connector line down the left side and the status box at the bottom.
+  EXPECT_EQ(VX_ColGreen, getpixel(VX_DoubleBuffer, 1, ItemY(3) + 1));
+  EXPECT_EQ(VX_ColGreen, getpixel(VX_DoubleBuffer, 1, SCREEN_H - th - 21));
+  const int e = th + text_length(font, "Exit Game") / 2 + 17;
+  EXPECT_EQ(VX_ColGreen, getpixel(VX_DoubleBuffer, e, SCREEN_H - th - 10));
+  // An unselected bar is a dim translucent strip; the selected one is bluish.
+  const int sel = getpixel(VX_DoubleBuffer, 15 + th + 2 + menu.widest, ItemY(3) + 1);
+  EXPECT_GT(getb(sel), getr(sel));
+  int pulse_pixels = 0;
+  const int pulse = makecol(MenuAnim.pulse, MenuAnim.pulse, MenuAnim.pulse);
+  for (int x = th + 17; x < th + 17 + text_length(font, "Exit Game"); x++)
+    for (int y = SCREEN_H - th - 2; y < SCREEN_H - 2; y++) pulse_pixels += getpixel(VX_DoubleBuffer, x, y) == pulse;
+  EXPECT_GT(pulse_pixels, 20);
+}
+
+TEST_F(MenuTest, TitleScreenStretchesTheBackgroundAndFollowsAChangeOfBackground) {
+  // Left half red, right half blue: stretched over 800 pixels, the halves meet at x 400.
+  BITMAP *first = create_bitmap(20, 10);
+  rectfill(first, 0, 0, 9, 9, makecol(255, 0, 0));
+  rectfill(first, 10, 0, 19, 9, makecol(0, 0, 255));
+  BITMAP *second = create_bitmap(20, 10);
+  clear_to_color(second, makecol(0, 128, 0));
+  const int y = SCREEN_H / 2;
+  for (int pass = 0; pass < 2; pass++) {  // the second pass draws from the kept copy
+    DrawTitleScreen(first, VX_ColGreen, "%s", "T");
+    EXPECT_EQ(makecol(255, 0, 0), getpixel(VX_DoubleBuffer, 399, y));
+    EXPECT_EQ(makecol(0, 0, 255), getpixel(VX_DoubleBuffer, 400, y));
+  }
+  DrawTitleScreen(second, VX_ColGreen, "%s", "T");
+  EXPECT_EQ(makecol(0, 128, 0), getpixel(VX_DoubleBuffer, 399, y));
+  DrawTitleScreen(nullptr, VX_ColGreen, "%s", "T");
+  EXPECT_EQ(0, getpixel(VX_DoubleBuffer, 399, y));
+  ReleaseTitleScreen();
+  destroy_bitmap(first);
+  destroy_bitmap(second);
+}

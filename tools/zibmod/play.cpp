@@ -1,0 +1,53 @@
+// zibmod play: plays a module through Allegro's sound, showing where the song is on one line.
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "music/inspect.h"
+#include "tools/zibmod/zibmod.h"
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+void on_interrupt(int) { interrupted.store(true); }
+
+}  // namespace
+
+int cmd_play(int argc, char **argv) {
+  const char *path = argv[0];
+  const bool loop = argc > 1 && std::strcmp(argv[1], "--loop") == 0;
+  if (allegro_init() != 0 || install_timer() != 0) {
+    std::fprintf(stderr, "zibmod: cannot start Allegro\n");
+    return 1;
+  }
+  reserve_voices(32, 0);
+  if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
+    std::fprintf(stderr, "zibmod: no sound: %s\n", allegro_error);
+    return 1;
+  }
+  if (music_install(32) != 1) {
+    std::fprintf(stderr, "zibmod: %s\n", error_text);
+    return 1;
+  }
+  ZODED *m = load_module(path);
+  if (!m) {
+    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
+    return 1;
+  }
+  std::signal(SIGINT, on_interrupt);
+  music_play(m, loop ? 1 : 0);
+  const int start = retrace_count;
+  while (!interrupted.load() && music_is_playing()) {
+    const int seconds = (retrace_count - start) / 70;  // Allegro's retrace counter: 70 per second
+    std::printf("\rposition %3d  row %3d  %3d:%02d ", music_current_position(), music_current_row(),
+                seconds / 60, seconds % 60);
+    std::fflush(stdout);
+    rest(100);
+  }
+  std::printf("\n");
+  music_stop();
+  music_destroy(m);
+  return 0;
+}
