@@ -239,8 +239,11 @@ int RunMenu(Menu *m, BITMAP *background) {
       result = m->selected;
       done = 1;
     }
-    if (!done && keypressed()) done = HandleMenuKey(m, readkey() >> 8, &result);
-    if (!done) WrapMenuSelection(m);
+    // A key waiting in the frame of a click still acts: Esc then takes the player back instead.
+    if (keypressed() && HandleMenuKey(m, readkey() >> 8, &result)) done = 1;
+    // Wrapped even when the menu ends: a key read after a click may have moved the selection,
+    // and the next menu frame indexes the items with it.
+    WrapMenuSelection(m);
   }
   clear_keybuf();
   return result;

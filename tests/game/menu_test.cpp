@@ -4,6 +4,7 @@
 #include "game/menu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 using gametest::GameTest;
@@ -33,6 +34,12 @@ class MenuTest : public GameTest {
   }
   Menu menu;
 };
+
+// Lets go of mouse button 1 once the count of timer ticks runs out, as a player's finger would.
+std::atomic<int> release_in_ticks{0};
+void ReleaseButtonLater() {
+  if (release_in_ticks.fetch_sub(1) == 1) mouse_b = 0;
+}
 
 }  // namespace
 
@@ -175,4 +182,32 @@ TEST_F(MenuTest, TitleScreenStretchesTheBackgroundAndFollowsAChangeOfBackground)
   ReleaseTitleScreen();
   destroy_bitmap(first);
   destroy_bitmap(second);
+}
+
+TEST_F(MenuTest, KeyWaitingInTheFrameOfAClickStillActsAndTheSelectionStaysInRange) {
+  struct Case {
+    int scancode, result, selected;
+  } cases[] = {
+      {KEY_ESC, MENU_ESCAPE, 0},  // Esc read after the click takes the player back instead
+      {KEY_UP, 0, MENU_EXIT},     // the click chose item 0; Up then wraps to the last item
+      {KEY_A, 0, 0},
+  };
+  ASSERT_EQ(0, install_keyboard());  // readkey reads nothing without a keyboard driver
+  ASSERT_EQ(0, install_int(ReleaseButtonLater, 10));
+  for (const Case &c : cases) {
+    menu.selected = 0;
+    PutMouse(40, ItemY(0) + 3);
+    MenuAnim.last_mouse_x = 40;
+    MenuAnim.last_mouse_y = ItemY(0) + 3;
+    clear_keybuf();
+    simulate_keypress(c.scancode << 8);
+    ASSERT_TRUE(keypressed());
+    release_in_ticks = 15;  // 150 ms: the first frame sees the button down long before
+    mouse_b = 1;
+    EXPECT_EQ(c.result, RunMenu(&menu, nullptr)) << "key " << c.scancode;
+    EXPECT_EQ(c.selected, menu.selected) << "key " << c.scancode;
+    EXPECT_FALSE(keypressed());
+  }
+  remove_int(ReleaseButtonLater);
+  remove_keyboard();
 }
