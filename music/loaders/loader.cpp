@@ -66,6 +66,7 @@ bool Reader::seek(int64_t offset) {
   reopen_at(&f, path, static_cast<long>(offset));
   if (!f) return false;
   pos = offset;
+  eof = false;  // a read at a new position starts afresh: an earlier end says nothing about it
   return true;
 }
 

@@ -34,7 +34,8 @@ struct Reader {
   // Reads n bytes into buf (zero-filling what is missing); the count actually read.
   int64_t block(void *buf, int64_t n);
   void skip(int64_t n);
-  // Positions at an absolute offset through reopen_at; false if the file cannot be reopened.
+  // Positions at an absolute offset through reopen_at and clears eof; false if the file cannot
+  // be reopened.
   bool seek(int64_t offset);
   // Bytes left before the end of the file; a large number when the size is unknown.
   int64_t remaining() const;

@@ -254,6 +254,8 @@ TEST_F(S3mTest, DamagedPatternsAndPointersStayInsideTheFile) {
   m = load(s3m);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->channel_count, 2);
+  // Running into the end of the file while scanning must not empty the patterns read after it.
+  EXPECT_EQ(cell(m, 0, 0, 0).note, 3579546 / (6848 >> 4));
   music_destroy(m);
 
   Bytes cut = s3m.build();
