@@ -36,14 +36,7 @@ int scan_umx(const char *path, const char *signature, int width) {
 
 }  // namespace
 
-int detect_it(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
-  char tag[4];
-  const long got = read_block(tag, 4, f);
-  close_file(f);
-  return got == 4 && std::memcmp(tag, "IMPM", 4) == 0 ? 1 : -1;
-}
+int detect_it(const char *path) { return file_has_tag(path, 0, "IMPM", 4, 0); }
 
 int find_umx_s3m(const char *path) {
   const int p = scan_umx(path, "SCRM", 4);

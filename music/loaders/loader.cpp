@@ -131,6 +131,17 @@ void clip_sample_loop(SAMPLE *s, SAMPLE_INFO *info) {
   if (info && info->loop && s->loop_end <= s->loop_start) info->loop = 0;
 }
 
+int file_has_tag(const char *path, long offset, const char *tag, int size, int unopened) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) return unopened;
+  char head[32];
+  if (size > static_cast<int>(sizeof head)) size = sizeof head;
+  if (offset > 0) skip_bytes(f, offset);
+  const long got = read_block(head, size, f);
+  close_file(f);
+  return got == size && std::memcmp(head, tag, size) == 0 ? 1 : -1;
+}
+
 int period_to_note_frequency(int period) {
   return period > 0 ? static_cast<int>(kAmigaClock / period) : 0;
 }

@@ -62,6 +62,10 @@ bool give_empty_data(SAMPLE *s);
 // start beyond the end drops the loop, and a loop of no length is no loop at all.
 void clip_sample_loop(SAMPLE *s, SAMPLE_INFO *info);
 
+// Detection by a fixed tag: 1 when the file holds `tag` (size bytes) at offset, -1 when it does
+// not or is too short, `unopened` when the file cannot be opened.
+int file_has_tag(const char *path, long offset, const char *tag, int size, int unopened);
+
 // 3579546 / period for a period above 0, else 0.
 int period_to_note_frequency(int period);
 

@@ -164,15 +164,7 @@ bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed
 
 }  // namespace
 
-int detect_s3m(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
-  skip_bytes(f, 44);
-  char tag[4];
-  const long got = read_block(tag, 4, f);
-  close_file(f);
-  return got == 4 && std::memcmp(tag, "SCRM", 4) == 0 ? 1 : -1;
-}
+int detect_s3m(const char *path) { return file_has_tag(path, 44, "SCRM", 4, 0); }
 
 ZODED *load_s3m(const char *path, int offset) {
   Reader r;

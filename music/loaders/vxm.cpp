@@ -210,14 +210,7 @@ ZODED *read_vxm(PACKFILE *f) {
   return m;
 }
 
-int detect_vxm(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return -1;
-  char head[kMagicSize];
-  const long got = read_block(head, kMagicSize, f);
-  close_file(f);
-  return got == kMagicSize && std::memcmp(head, kMagic, kMagicSize) == 0 ? 1 : -1;
-}
+int detect_vxm(const char *path) { return file_has_tag(path, 0, kMagic, kMagicSize, -1); }
 
 int get_vxm_info(PACKFILE *f, MODULE_INFO *info) {
   std::memset(info, 0, sizeof *info);

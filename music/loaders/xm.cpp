@@ -111,14 +111,7 @@ void decode_sample(Reader *r, unsigned char *out, int64_t points, bool wide) {
 
 }  // namespace
 
-int detect_xm(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
-  char tag[17];
-  const long got = read_block(tag, 17, f);
-  close_file(f);
-  return got == 17 && std::memcmp(tag, "Extended Module: ", 17) == 0 ? 1 : -1;
-}
+int detect_xm(const char *path) { return file_has_tag(path, 0, "Extended Module: ", 17, 0); }
 
 ZODED *load_xm(const char *path, int offset) {
   ZODED *m = new_module();
