@@ -23,16 +23,31 @@ w2=$(picture textwidth "$png" 399 799)
 check "both typed names are on the scoreboard (${w1}px and ${w2}px)" \
   python3 -c "import sys; r = $w1 / max(1, $w2); sys.exit(0 if 2.4 < r < 4.6 else 1)"
 
+# The spinning target is what changes between two shots a moment apart. A pinwheel looks the same
+# again after a whole number of its arms, so a gap that happens to be such a turn is tried again
+# with another gap. Sets TARGET_BOX ("x1 y1 x2 y2" of the change, or "none") and TARGET_SHOT (the
+# later shot).
+find_target() {  # find_target NAME
+  local a gap
+  for gap in 0.4 0.33 0.47 0.29; do
+    a=$(shot "$1-a"); sleep "$gap"; TARGET_SHOT=$(shot "$1-b")
+    TARGET_BOX=$(picture bbox "$a" "$TARGET_SHOT")
+    [ "$TARGET_BOX" != none ] && return 0
+  done
+  return 1
+}
+only_target_changed() { [ "$x1" != none ] && [ $(( x2 - x1 )) -lt 200 ]; }
+
 # With no key down only the spinning target changes.
-a=$(shot idle-a); sleep 0.4; b=$(shot idle-b)
-read -r x1 y1 x2 y2 <<<"$(picture bbox "$a" "$b")"
-check "idle racers stand still: only the target turns ($x1 $y1 $x2 $y2)" \
-  test "${x1:-none}" != none -a $(( ${x2:-0} - ${x1:-0} )) -lt 200
+find_target idle
+read -r x1 y1 x2 y2 <<<"$TARGET_BOX"
+check "idle racers stand still: only the target turns ($x1 ${y1:-} ${x2:-} ${y2:-})" only_target_changed
 
 moved() {  # moved NAME KEY...: hold the keys, then count changes outside the target's area
-  local a b after x1 y1 x2 y2
-  a=$(shot "$1-a"); sleep 0.3; b=$(shot "$1-b")
-  read -r x1 y1 x2 y2 <<<"$(picture bbox "$a" "$b")"
+  local b after x1 y1 x2 y2
+  find_target "$1" || { echo "no-target"; return; }  # not a number: the check below fails
+  b=$TARGET_SHOT
+  read -r x1 y1 x2 y2 <<<"$TARGET_BOX"
   keys_hold 0.6 "${@:2}"
   sleep 1.2  # friction brings the racer to rest
   after=$(shot "$1-after")
