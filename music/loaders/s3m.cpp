@@ -59,17 +59,25 @@ int note_frequency(int b) {
   return period_to_note_frequency(kOctave0[semitone] >> (b >> 4));
 }
 
-// Unpacks one pattern from the current position; stops at the 64th row end or at the end of
+// Walks one packed pattern from the reader's position, calling cell(row, what) for each cell's
+// leading byte; cell reads the bytes that follow it. Stops at the 64th row end or at the end of
 // the file, whichever comes first.
-void unpack_pattern(Reader *r, ZODED *m, NOTE_INFO *cells) {
+template <typename Cell>
+void walk_packed_pattern(Reader *r, Cell cell) {
   int row = 0;
   while (row < kPatternRows) {
     const int b = r->u8();
     if (r->eof) return;
-    if (b == 0) {
+    if (b == 0)
       row++;
-      continue;
-    }
+    else
+      cell(row, b);
+  }
+}
+
+// Unpacks one pattern from the current position.
+void unpack_pattern(Reader *r, ZODED *m, NOTE_INFO *cells) {
+  walk_packed_pattern(r, [&](int row, int b) {
     const int mapped = channel_map[b & 31];
     NOTE_INFO scratch = {0, 0, 0, 0, 0};
     NOTE_INFO *cell = mapped >= 0 ? &cells[row * m->channel_count + mapped] : &scratch;
@@ -84,7 +92,7 @@ void unpack_pattern(Reader *r, ZODED *m, NOTE_INFO *cells) {
       cell->parameter = r->u8();
       map_effect(cell);
     }
-  }
+  });
 }
 
 // True if the position can hold anything: zero and positions past the end of the file name
@@ -95,17 +103,10 @@ bool holds_data(const Reader &r, int64_t start, int64_t offset) {
 
 // Marks the channels that carry data in the pattern at the reader's position.
 void mark_used_channels(Reader *r, bool *used) {
-  int row = 0;
-  while (row < kPatternRows) {
-    const int b = r->u8();
-    if (r->eof) return;
-    if (b == 0) {
-      row++;
-      continue;
-    }
+  walk_packed_pattern(r, [&](int, int b) {
     if (channel_setting[b & 31] < 32) used[b & 31] = true;
     r->skip((b & 32 ? 2 : 0) + (b & 64 ? 1 : 0) + (b & 128 ? 2 : 0));
-  }
+  });
 }
 
 // Reads instrument i's header and data. False only when memory runs out.
