@@ -2,6 +2,7 @@
 // module look-ups and destruction, and the datafile object type. Every operation that touches
 // state the tick reads does so under the Handoff (player.h).
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,12 +54,39 @@ void silence_voices() {
   }
 }
 
+void forget_paused_positions() {
+  for (int &p : player.paused_position) p = -1;
+}
+
 void stop_unguarded() {
   if (!player.current_module.load()) return;
   player.playing.store(0);
   player.position = 0;
   silence_voices();
+  forget_paused_positions();  // a stopped song has nothing for resume to bring back
   player.current_module.store(nullptr);
+  publish_place();
+}
+
+bool holds_sample_of(const ZODED *m, const SAMPLE *spl) {
+  if (!m->samples || !spl || m->sample_count <= 0) return false;
+  const auto first = reinterpret_cast<std::uintptr_t>(m->samples);
+  const auto at = reinterpret_cast<std::uintptr_t>(spl);
+  return at >= first && at < first + static_cast<std::uintptr_t>(m->sample_count) * sizeof(SAMPLE);
+}
+
+// Hands every voice that may still read one of m's samples back to the silent init_sample.
+// voice_stop only clears a flag that the mixer reads without its lock, so a buffer being mixed
+// could still read the old data; reallocate_voice releases the voice under the mixer's lock, and
+// once it returns the mixer holds no pointer into m.
+void release_voices_from(const ZODED *m) {
+  for (int c = 0; c < 64; c++) {
+    if (!holds_sample_of(m, player.voice_sample[c])) continue;
+    const int v = player.voice_table[c];
+    if (v >= 0 && player.init_sample) voice_ops.reallocate_voice(v, player.init_sample);
+    player.voice_sample[c] = nullptr;
+    player.paused_position[c] = -1;
+  }
 }
 
 void reset_channel(CHANNEL_STATE *ch, const ZODED *m, int c) {
@@ -104,11 +132,18 @@ void play_unguarded(ZODED *m, int loop) {
   player.break_row = player.break_position = player.pattern_delay = 0;
   player.skip_pending = player.skip_target = 0;  // a seek made while idle must not leak in
   player.paused.store(0);
+  forget_paused_positions();
   player.playing.store(-1);
   player.song_ended.store(0);
   player.loop_song = loop != 0 ? -1 : 0;
+  publish_place();
   program_timer();
   player.current_module.store(m);
+}
+
+void publish_place(void) {
+  const unsigned long long position = static_cast<unsigned>(player.position);
+  player.place.store(position << 32 | static_cast<unsigned>(player.row));
 }
 
 void seek_unguarded(int target_plus_one) {
@@ -147,6 +182,7 @@ int music_install(int voices) {
   for (int c = 0; c < voices; c++) {
     const int v = voice_ops.allocate_voice(player.init_sample);
     player.voice_table[c] = v;
+    player.voice_sample[c] = nullptr;
     if (v < 0) {
       failed = true;
       continue;
@@ -184,7 +220,9 @@ void music_remove(void) {
   for (int c = 0; c < 64; c++) {
     if (player.voice_table[c] >= 0) voice_ops.deallocate_voice(player.voice_table[c]);
     player.voice_table[c] = -1;
+    player.voice_sample[c] = nullptr;
   }
+  forget_paused_positions();
   player.voice_count = 0;
   player.timer_interval.store(0);
   player.installed.store(0);
@@ -208,17 +246,31 @@ int music_is_playing(void) { return player.playing.load(); }
 
 void music_pause(void) {
   Handoff guard;
+  if (player.paused.load()) return;  // the voices are already stopped: keep where they stood
   player.paused.store(-1);
-  for (int c = 0; c < player.voice_count; c++)
-    if (player.voice_table[c] >= 0) voice_ops.voice_stop(player.voice_table[c]);
+  for (int c = 0; c < player.voice_count; c++) {
+    const int v = player.voice_table[c];
+    if (v < 0) continue;
+    // Only a sounding voice has a position; once stopped it reports -1, so take it now.
+    player.paused_position[c] = voice_ops.voice_get_position(v);
+    voice_ops.voice_stop(v);
+  }
 }
 
 void music_resume(void) {
   Handoff guard;
+  if (!player.paused.load()) return;  // nothing was stopped
   player.paused.store(0);
+  // A seek made while paused silences every voice on the next tick: bring nothing back for it.
+  const bool restart = player.skip_pending == 0;
   for (int c = 0; c < player.voice_count; c++) {
     const int v = player.voice_table[c];
-    if (v >= 0 && voice_ops.voice_get_position(v) >= 0) voice_ops.voice_start(v);
+    const int at = player.paused_position[c];
+    player.paused_position[c] = -1;
+    // Voices that had ended (one-shot samples played out) stay ended.
+    if (!restart || v < 0 || at < 0) continue;
+    voice_ops.voice_set_position(v, at);
+    voice_ops.voice_start(v);
   }
 }
 
@@ -282,6 +334,8 @@ void music_destroy(ZODED *module) {
   {
     Handoff guard;
     if (player.current_module.load() == module) stop_unguarded();
+    // Also after an earlier stop: stopped voices still point at the samples they last played.
+    release_voices_from(module);
   }
   std::free(module->sample_info);
   std::free(module->instruments);
@@ -308,6 +362,11 @@ void music_register_type(void) {
 }
 
 long music_timer_interval(void) { return player.timer_interval.load(); }
+void music_position_snapshot(int *position, int *row) {
+  const unsigned long long place = player.place.load();
+  if (position) *position = static_cast<int>(static_cast<unsigned>(place >> 32));
+  if (row) *row = static_cast<int>(static_cast<unsigned>(place & 0xFFFFFFFFu));
+}
 int music_current_position(void) { return player.position; }
 int music_current_row(void) { return player.row; }
 int music_current_tick(void) { return player.tick; }

@@ -7,7 +7,8 @@
 /* The interval last given to install_int_ex, in Allegro timer units (1193181 per second);
  * 0 before the first play. Changes with tempo effects and music_set_speed. */
 long music_timer_interval(void);
-/* Song position, row within the pattern and tick within the row (-1 before the first tick). */
+/* Song position, row within the pattern and tick within the row (-1 before the first tick).
+ * These read the tick's own fields: only for the thread that ticks. */
 int music_current_position(void);
 int music_current_row(void);
 int music_current_tick(void);
@@ -15,5 +16,9 @@ int music_current_tick(void);
 unsigned music_rows_read(void);
 /* -1 once a song played with loop 0 has ended (cleared by music_play), else 0. */
 int music_song_ended(void);
+
+/* Song position and row as the last tick (or play/stop) left them, as one matching pair. Safe
+ * from any thread while the real timer ticks; either pointer may be null. */
+void music_position_snapshot(int *position, int *row);
 
 #endif

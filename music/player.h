@@ -87,11 +87,20 @@ struct PLAYER_STATE {
   std::atomic<long> timer_interval{0}; /* last interval given to install_int_ex, 0 = none */
   std::atomic<unsigned> rows_read{0};  /* rows read since start (for tools walking a song) */
   std::atomic<int> song_ended{0};      /* -1 once a song played once has ended */
+  /* Song position (high half) and row (low half) as the tick last left them, published in one
+   * store so that another thread reads a matching pair (music_position_snapshot). */
+  std::atomic<unsigned long long> place{0};
 
   /* Owned by the tick while a module plays; the main flow writes them under the hand-off. */
   SAMPLE *init_sample = nullptr;
   int voice_table[64];
   int voice_count = 0;
+  /* The SAMPLE each channel's voice was last given (null: init_sample or none), so that a module
+   * being destroyed can take its samples away from the voices that may still read them. */
+  const SAMPLE *voice_sample[64] = {};
+  /* Where each channel's voice stood when music_pause stopped it, -1 = not sounding; resume
+   * sets it back and restarts the voice, since a stopped voice no longer reports a position. */
+  int paused_position[64];
   int tick = -1;
   int row = 0;
   int pattern = 0;
@@ -108,6 +117,7 @@ struct PLAYER_STATE {
 
   PLAYER_STATE() {
     for (int &v : voice_table) v = -1;
+    for (int &p : paused_position) p = -1;
   }
 };
 
@@ -134,6 +144,8 @@ void program_timer(void);
 /* The playing operations without the hand-off (the tick calls them for restarts). */
 void play_unguarded(ZODED *module, int loop);
 void seek_unguarded(int target_plus_one);
+/* Publishes position and row for music_position_snapshot (called by whoever holds the state). */
+void publish_place(void);
 
 /* ---- tick.cpp ---- */
 /* Rows of the pattern at song position pos, or 64 for a position naming no playable pattern. */

@@ -247,6 +247,7 @@ void update_voice(const ZODED *m, int c) {
   bool audible = spl != nullptr;
   if (ch->trigger == -1 && spl) {
     voice_ops.reallocate_voice(v, spl);
+    player.voice_sample[c] = spl;
     const int loop = m->sample_info[ch->sample].loop;
     if (loop & LOOP_ON) voice_ops.voice_set_playmode(v, PLAYMODE_LOOP);
     if (loop & LOOP_PINGPONG) voice_ops.voice_set_playmode(v, PLAYMODE_LOOP | PLAYMODE_BIDIR);
@@ -389,6 +390,7 @@ void music_tick(void) {
     if (m) {
       handoff_depth = 1;
       run_tick(m);
+      publish_place();
       handoff_depth = 0;
     }
   }

@@ -12,19 +12,29 @@
 
 #include "music/music.h"
 
+/* Each entry behaves as the Allegro function of the same name. What the engine relies on, and what
+ * a replacement (a software mixer, a recorder) must keep:
+ * - deallocate_voice and reallocate_voice release the voice's old sample under the mixer's lock:
+ *   once they return, nothing reads that sample's data any more, so it may be freed. (voice_stop
+ *   gives no such promise: it only marks the voice stopped.)
+ * - voice_stop keeps the voice's sample, play mode and position; voice_start plays on from the
+ *   position, or from 0 if the position is at or past the end.
+ * - voice_get_position reports the play position in frames while the voice sounds, and -1 once it
+ *   is stopped or a one-shot sample has played out.
+ * - voice_set_position at or past the sample's end stops the voice. */
 struct music_voice_ops {
-  int (*allocate_voice)(const SAMPLE *spl);
+  int (*allocate_voice)(const SAMPLE *spl);                /* voice number, or -1 */
   void (*deallocate_voice)(int voice);
-  void (*reallocate_voice)(int voice, const SAMPLE *spl);
+  void (*reallocate_voice)(int voice, const SAMPLE *spl);  /* stopped, play mode and position 0 */
   void (*voice_start)(int voice);
   void (*voice_stop)(int voice);
-  void (*voice_set_frequency)(int voice, int frequency);
-  void (*voice_set_volume)(int voice, int volume);
-  void (*voice_set_pan)(int voice, int pan);
-  void (*voice_set_playmode)(int voice, int playmode);
-  void (*voice_set_position)(int voice, int position);
-  int (*voice_get_position)(int voice);
-  int (*install_int_ex)(void (*proc)(void), long speed);
+  void (*voice_set_frequency)(int voice, int frequency);   /* frames per second */
+  void (*voice_set_volume)(int voice, int volume);         /* 0..255 */
+  void (*voice_set_pan)(int voice, int pan);               /* 0 left .. 255 right */
+  void (*voice_set_playmode)(int voice, int playmode);     /* PLAYMODE_* bits */
+  void (*voice_set_position)(int voice, int position);     /* frames */
+  int (*voice_get_position)(int voice);                    /* frames, -1 when not sounding */
+  int (*install_int_ex)(void (*proc)(void), long speed);   /* also changes a running timer's rate */
   void (*remove_int)(void (*proc)(void));
 };
 

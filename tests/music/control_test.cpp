@@ -78,26 +78,74 @@ TEST_F(Control, StopSilencesAndForgets) {
   EXPECT_TRUE(recorder::calls.empty());
 }
 
-TEST_F(Control, PauseIdlesTheTickAndResumeRestartsLiveVoices) {
-  play(simple(1));
-  ticks(2);
+TEST_F(Control, PauseIdlesTheTickAndResumePlaysOnWhereEachVoiceStood) {
+  ModuleBuilder b(3);
+  b.sample({1000, 64, 8363, LOOP_ON});
+  b.sample({1000, 64, 8363, 0});
+  const int p = b.pattern(4);
+  b.cell(p, 0, 0, note(C4, 1)).cell(p, 0, 1, note(C4, 2)).cell(p, 0, 2, note(C4, 2));
+  play(b);
+  music_tick();
+  recorder::play(0, 2700);  // looped round to 700
+  recorder::play(1, 300);
+  recorder::play(2, 5000);  // ended
+  ASSERT_EQ(recorder::get_position(0), 700);
+  ASSERT_EQ(recorder::get_position(2), -1);
+
   music_pause();
   EXPECT_EQ(music_is_paused(), -1);
-  EXPECT_FALSE(recorder::voices[0].running);
+  for (int v = 0; v < 3; v++) EXPECT_FALSE(recorder::voices[v].running) << v;
   recorder::clear_log();
   ticks(10);
-  EXPECT_TRUE(recorder::calls.empty());
-  recorder::voices[1].running = true;  // pretend voice 1 still had a position
+  EXPECT_TRUE(recorder::calls.empty());  // the tick idles
+  music_pause();  // a second pause must not lose where the voices stood
   music_resume();
   EXPECT_EQ(music_is_paused(), 0);
-  EXPECT_EQ(recorder::count("start", 1), 1);
-  EXPECT_EQ(recorder::count("start", 0), 0);
+  EXPECT_EQ(recorder::get_position(0), 700);
+  EXPECT_EQ(recorder::get_position(1), 300);
+  EXPECT_EQ(recorder::count("start", 2), 0);  // played out: stays silent
+  for (int v = 3; v < kVoices; v++) EXPECT_EQ(recorder::count("start", v), 0) << v;
+
+  recorder::clear_log();
+  music_resume();  // not paused: nothing to bring back
+  EXPECT_TRUE(recorder::calls.empty());
+  recorder::play(1, 100);
   music_toggle_pause();
   EXPECT_EQ(music_is_paused(), -1);
   music_toggle_pause();
   EXPECT_EQ(music_is_paused(), 0);
-  music_stop();
-  EXPECT_EQ(music_is_paused(), 0);
+  EXPECT_EQ(recorder::get_position(1), 400);
+  ticks(1);
+  EXPECT_EQ(recorder::get_position(0), 700);  // the tick goes on without retriggering
+}
+
+struct PausedChange {
+  const char *what;
+  void (*change)();
+};
+
+// Whatever replaced the paused song must not have the old voices started under it.
+TEST_F(Control, ResumeBringsNothingBackAfterStopOrSeek) {
+  const PausedChange cases[] = {
+      {"stop", [] { music_stop(); }},
+      {"seek", [] { music_seek(1); }},
+      {"previous", [] { music_previous(); }},
+  };
+  for (const PausedChange &k : cases) {
+    ModuleBuilder b(1);
+    b.sample({1000, 64, 8363, LOOP_ON});
+    b.cell(b.pattern(4), 0, 0, note(C4, 1));
+    b.pattern(4);
+    play(b, 1);
+    music_tick();
+    recorder::play(0, 500);
+    music_pause();
+    k.change();
+    recorder::clear_log();
+    music_resume();
+    EXPECT_EQ(recorder::count("start"), 0) << k.what;
+    EXPECT_EQ(music_is_paused(), 0) << k.what;
+  }
 }
 
 TEST_F(Control, VolumeIsClampedAndHeardAtOnce) {
@@ -165,6 +213,77 @@ TEST_F(Control, DestroyStopsThePlayingModuleAndFreesPartialOnes) {
   std::free(partial->sample_info);
   partial->sample_info = nullptr;
   music_destroy(partial);
+}
+
+// Released samples are read once more at release time, as a mixer finishing its buffer would:
+// under AddressSanitizer a release after the free is a use-after-free.
+int bytes_read_at_release = 0;
+
+TEST_F(Control, DestroyTakesItsSamplesFromEveryVoiceBeforeFreeing) {
+  music_voice_ops probe = recorder::ops;
+  probe.reallocate_voice = [](int v, const SAMPLE *spl) {
+    const SAMPLE *old = recorder::voices[v].sample;
+    if (old && old->data) bytes_read_at_release += static_cast<const unsigned char *>(old->data)[0] + 1;
+    recorder::reallocate(v, spl);
+  };
+  music_set_voice_ops(&probe);
+  ZODED *a = simple(2).build();  // notes on channels 0 and 1
+  ModuleBuilder one(2);
+  one.sample({1000, 64, 8363, LOOP_ON});
+  one.cell(one.pattern(4), 0, 0, note(C4, 1));  // channel 0 only
+  ZODED *b = one.build();
+  music_play(a, 1);
+  music_tick();
+  music_stop();
+  music_play(b, 1);
+  music_tick();
+  ASSERT_EQ(recorder::voices[0].sample, &b->samples[0]);
+  ASSERT_EQ(recorder::voices[1].sample, &a->samples[0]);  // stopped, still pointing into a
+
+  recorder::clear_log();
+  bytes_read_at_release = 0;
+  music_destroy(a);  // not playing, but voice 1 still holds its sample
+  EXPECT_EQ(bytes_read_at_release, 1);
+  EXPECT_EQ(recorder::voices[1].sample, player.init_sample);
+  EXPECT_EQ(recorder::count("reallocate"), 1);  // b's voice is left alone
+  EXPECT_TRUE(recorder::voices[0].running);
+  EXPECT_EQ(music_is_playing(), -1);
+
+  music_pause();
+  music_destroy(b);  // the playing (paused) module
+  EXPECT_EQ(bytes_read_at_release, 2);
+  EXPECT_EQ(recorder::voices[0].sample, player.init_sample);
+  EXPECT_EQ(music_is_playing(), 0);
+  recorder::clear_log();
+  music_resume();
+  EXPECT_EQ(recorder::count("start"), 0);
+}
+
+// The snapshot another thread reads must follow the tick through rows, positions, seeks and a
+// looping song's restart, and always pair a position with its own row.
+TEST_F(Control, PositionSnapshotFollowsTheTick) {
+  ModuleBuilder b(1);
+  b.speed(2).sample();
+  b.pattern(3);
+  const int p = b.pattern(2);
+  b.cell(p, 1, 0, fx(FX_PATTERN_BREAK, 0x01));
+  b.restart(1);
+  play(b, 1);
+  int position = -1, row = -1;
+  music_position_snapshot(&position, &row);
+  EXPECT_EQ(std::make_pair(position, row), std::make_pair(0, 0));
+  for (int i = 0; i < 40; i++) {
+    if (i == 7) music_seek(1);
+    if (i == 20) music_next();
+    music_tick();
+    music_position_snapshot(&position, &row);
+    ASSERT_EQ(std::make_pair(position, row),
+              std::make_pair(music_current_position(), music_current_row()))
+        << "tick " << i;
+  }
+  music_stop();
+  music_position_snapshot(&position, nullptr);
+  EXPECT_EQ(position, 0);
 }
 
 int stops_seen = 0, stops_seen_stopped = 0;
