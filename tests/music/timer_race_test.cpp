@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "music/inspect.h"
 #include "music/music.h"
@@ -64,11 +65,23 @@ TEST(TimerRace, ControlOperationsWhileTheTimerTicks) {
     music_previous();
     (void)music_is_playing();
     (void)music_is_paused();
+    int position = -1, row = -1;
+    music_position_snapshot(&position, &row);  // what zibmod play shows while the timer ticks
+    EXPECT_TRUE(position >= 0 && position <= 257 && row >= 0 && row < 4) << position << " " << row;
     if (round % 5 == 0) music_stop();
     round++;
   }
   music_play(a, 1);
-  rest(100);
+  // Watch the song as zibmod play does, with no control operation in between to order the reads.
+  std::set<std::pair<int, int>> seen;
+  for (int i = 0; i < 100; i++) {
+    int position = -1, row = -1;
+    music_position_snapshot(&position, &row);
+    seen.insert({position, row});
+    rest(1);
+  }
+  EXPECT_GT(seen.size(), 2u);  // the rows went by
+  for (auto &[position, row] : seen) EXPECT_TRUE(position >= 0 && position < 3 && row >= 0 && row < 4);
   EXPECT_GT(music_rows_read(), rows_before);  // the timer really ran the player
   EXPECT_EQ(music_is_playing(), -1);
   music_destroy(a);  // stops it first

@@ -41,8 +41,9 @@ int cmd_play(int argc, char **argv) {
   const int start = retrace_count;
   while (!interrupted.load() && music_is_playing()) {
     const int seconds = (retrace_count - start) / 70;  // Allegro's retrace counter: 70 per second
-    std::printf("\rposition %3d  row %3d  %3d:%02d ", music_current_position(), music_current_row(),
-                seconds / 60, seconds % 60);
+    int position = 0, row = 0;
+    music_position_snapshot(&position, &row);  // the timer thread is ticking: read the snapshot
+    std::printf("\rposition %3d  row %3d  %3d:%02d ", position, row, seconds / 60, seconds % 60);
     std::fflush(stdout);
     rest(100);
   }
