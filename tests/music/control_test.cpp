@@ -223,7 +223,8 @@ TEST_F(Control, DestroyTakesItsSamplesFromEveryVoiceBeforeFreeing) {
   music_voice_ops probe = recorder::ops;
   probe.reallocate_voice = [](int v, const SAMPLE *spl) {
     const SAMPLE *old = recorder::voices[v].sample;
-    if (old && old->data) bytes_read_at_release += static_cast<const unsigned char *>(old->data)[0] + 1;
+    if (old && old->data)
+      bytes_read_at_release += static_cast<const unsigned char *>(old->data)[0] + 1;
     recorder::reallocate(v, spl);
   };
   music_set_voice_ops(&probe);

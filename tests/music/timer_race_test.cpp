@@ -81,7 +81,8 @@ TEST(TimerRace, ControlOperationsWhileTheTimerTicks) {
     rest(1);
   }
   EXPECT_GT(seen.size(), 2u);  // the rows went by
-  for (auto &[position, row] : seen) EXPECT_TRUE(position >= 0 && position < 3 && row >= 0 && row < 4);
+  for (auto &[position, row] : seen)
+    EXPECT_TRUE(position >= 0 && position < 3 && row >= 0 && row < 4) << position << " " << row;
   EXPECT_GT(music_rows_read(), rows_before);  // the timer really ran the player
   EXPECT_EQ(music_is_playing(), -1);
   music_destroy(a);  // stops it first

@@ -107,7 +107,8 @@ inline void play(int v, int n) {
   const int len = length(v);
   if (r.cursor < len) return;
   if (r.playmode & PLAYMODE_LOOP) {
-    const int start = static_cast<int>(r.sample->loop_start), end = static_cast<int>(r.sample->loop_end);
+    const int start = static_cast<int>(r.sample->loop_start);
+    const int end = static_cast<int>(r.sample->loop_end);
     r.cursor = end > start ? start + (r.cursor - start) % (end - start) : 0;
   } else {
     r.running = false;
