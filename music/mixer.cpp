@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int64_t kUnitsPerSecond = 1193181;  // Allegro's timer units
-constexpr uint64_t kOne = uint64_t{1} << 32;
 constexpr int kChunk = 1024;  // frames mixed into the 32-bit accumulator at a time
 
 enum LoopKind { kNoLoop, kForward, kPingPong };
