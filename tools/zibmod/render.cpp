@@ -122,10 +122,12 @@ struct Progress {
   std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last{};
   bool shown = false;
 
-  void update(double fraction, double seconds_rendered) {
+  void update(double fraction, double seconds_rendered, bool final = false) {
     if (quiet) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(100)) return;
+    if (final ? !shown
+              : now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(100))
+      return;
     last = now;
     shown = true;
     const int width = 30, filled = static_cast<int>(std::lround(std::fmin(fraction, 1.0) * width));
@@ -133,7 +135,9 @@ struct Progress {
                  static_cast<int>(std::fmin(fraction, 1.0) * 100), seconds_rendered);
     std::fflush(stderr);
   }
-  void done() {
+  // Shows where the render ended (the whole song, or all the seconds asked for) and ends the line.
+  void done(double seconds_rendered) {
+    update(1.0, seconds_rendered, true);
     if (shown) std::fputc('\n', stderr);
   }
 };
@@ -217,7 +221,7 @@ int cmd_render(int argc, char **argv) {
     progress.update(fraction, static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
   }
   if (!timed && wav.frames >= wanted) hit_cap = true;
-  progress.done();
+  progress.done(static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
   music_stop();
   music_destroy(m);
   music_remove();
