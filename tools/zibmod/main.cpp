@@ -11,7 +11,8 @@ void usage(void) {
       "usage: zibmod info FILE...          describe modules, one JSON line each\n"
       "       zibmod convert IN OUT        write IN (any supported format) as VXM\n"
       "       zibmod walk FILE [--rows]    play once silently, print duration and rows\n"
-      "       zibmod play FILE [--loop]    play through the sound card\n",
+      "       zibmod play FILE [--loop]    play through the sound card\n"
+      "       zibmod render FILE OUT.wav [--seconds S] [--quiet]   mix into a WAV file\n",
       stderr);
 }
 
@@ -53,6 +54,7 @@ int main(int argc, char **argv) {
   if (std::strcmp(command, "convert") == 0 && argc == 4) return cmd_convert(argc - 2, argv + 2);
   if (std::strcmp(command, "walk") == 0 && argc >= 3) return cmd_walk(argc - 2, argv + 2);
   if (std::strcmp(command, "play") == 0 && argc >= 3) return cmd_play(argc - 2, argv + 2);
+  if (std::strcmp(command, "render") == 0) return cmd_render(argc - 2, argv + 2);
   usage();
   return 2;
 }

@@ -16,6 +16,7 @@ int cmd_info(int argc, char **argv);
 int cmd_convert(int argc, char **argv);
 int cmd_walk(int argc, char **argv);
 int cmd_play(int argc, char **argv);
+int cmd_render(int argc, char **argv);
 
 /* Writes m as a VXM stream: 1, or -1 with error_text set. */
 int write_vxm(const ZODED *m, PACKFILE *f);

@@ -1,0 +1,241 @@
+// zibmod render: a module through the real loaders and player into a WAV file, mixed by the
+// engine's software mixer (music/mixer.h): 44100 Hz, 16-bit stereo. No display, no sound device.
+//
+// Without --seconds the song is played once and the file ends where the song ends or first goes
+// back to a row it has played (the song walk's rule, music/song_walk.h). With --seconds S the
+// song loops and the file holds exactly S seconds. The file is written beside OUT under a
+// temporary name and renamed over OUT only when complete.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "music/inspect.h"
+#include "music/mixer.h"
+#include "music/song_walk.h"
+#include "tools/zibmod/zibmod.h"
+
+namespace {
+
+constexpr int kChannels = 2, kBytesPerFrame = 4;
+constexpr int kHeaderBytes = 44;
+// A RIFF file counts its bytes in 32 bits; this many frames still fit.
+constexpr uint64_t kMaxFrames = (0xFFFFFFFFull - kHeaderBytes) / kBytesPerFrame;
+// Bounds a render without --seconds like walk's: about 12 hours at the fastest tempo.
+constexpr unsigned long kTickCap = 20000000UL;
+constexpr int kBufferFrames = 4096;
+
+std::atomic<bool> interrupted{false};
+void on_interrupt(int) { interrupted.store(true); }
+
+int usage_error(const char *what) {
+  std::fprintf(stderr, "zibmod render: %s\nusage: zibmod render FILE OUT.wav [--seconds S] [--quiet]\n",
+               what);
+  return 2;
+}
+
+void put_le(unsigned char *p, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+void wav_header(unsigned char *h, uint64_t frames) {
+  const uint32_t data = static_cast<uint32_t>(frames * kBytesPerFrame);
+  std::memcpy(h, "RIFF", 4);
+  put_le(h + 4, 36 + data, 4);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  put_le(h + 16, 16, 4);                                         // fmt chunk size
+  put_le(h + 20, 1, 2);                                          // PCM
+  put_le(h + 22, kChannels, 2);
+  put_le(h + 24, MUSIC_MIXER_RATE, 4);
+  put_le(h + 28, MUSIC_MIXER_RATE * kBytesPerFrame, 4);          // bytes per second
+  put_le(h + 32, kBytesPerFrame, 2);                             // block align
+  put_le(h + 34, 16, 2);                                         // bits per sample
+  std::memcpy(h + 36, "data", 4);
+  put_le(h + 40, data, 4);
+}
+
+// The output file: a temporary beside OUT, renamed over it by finish().
+struct WavOut {
+  std::string path, temp;
+  FILE *f = nullptr;
+  uint64_t frames = 0;
+  bool failed = false;
+  std::vector<unsigned char> bytes;
+
+  bool open(const char *out) {
+    path = out;
+    temp = path + ".XXXXXX";
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) return false;
+    const mode_t mask = umask(0);  // mkstemp makes it private; give it an ordinary file's mode
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    f = fdopen(fd, "wb");
+    if (!f) {
+      ::close(fd);
+      std::remove(temp.c_str());
+      return false;
+    }
+    unsigned char h[kHeaderBytes];
+    wav_header(h, 0);
+    failed = std::fwrite(h, 1, sizeof h, f) != sizeof h;
+    return true;
+  }
+  void write(const int16_t *pcm, int n) {
+    bytes.resize(static_cast<size_t>(n) * kBytesPerFrame);
+    for (int i = 0; i < n * kChannels; i++) put_le(&bytes[2 * i], static_cast<uint16_t>(pcm[i]), 2);
+    if (!failed && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) failed = true;
+    frames += static_cast<uint64_t>(n);
+  }
+  // Fixes the header and renames; false (temporary removed) on any write error.
+  bool finish() {
+    unsigned char h[kHeaderBytes];
+    wav_header(h, frames);
+    if (!failed) failed = std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f) != sizeof h;
+    if (!failed) failed = std::fflush(f) != 0 || fsync(fileno(f)) != 0;
+    if (std::fclose(f) != 0) failed = true;
+    f = nullptr;
+    if (!failed && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+    std::remove(temp.c_str());
+    return false;
+  }
+  void abandon() {
+    if (f) std::fclose(f);
+    f = nullptr;
+    std::remove(temp.c_str());
+  }
+};
+
+// The progress bar: drawn on stderr once a render has taken a second, at most ten times a second.
+struct Progress {
+  bool quiet;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now(), last{};
+  bool shown = false;
+
+  void update(double fraction, double seconds_rendered, bool final = false) {
+    if (quiet) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (final ? !shown
+              : now - start < std::chrono::seconds(1) || now - last < std::chrono::milliseconds(100))
+      return;
+    last = now;
+    shown = true;
+    const int width = 30, filled = static_cast<int>(std::lround(std::fmin(fraction, 1.0) * width));
+    std::fprintf(stderr, "\r[%-*s] %3d%%  %.1f s", width, std::string(filled, '#').c_str(),
+                 static_cast<int>(std::fmin(fraction, 1.0) * 100), seconds_rendered);
+    std::fflush(stderr);
+  }
+  // Shows where the render ended (the whole song, or all the seconds asked for) and ends the line.
+  void done(double seconds_rendered) {
+    update(1.0, seconds_rendered, true);
+    if (shown) std::fputc('\n', stderr);
+  }
+};
+
+}  // namespace
+
+int cmd_render(int argc, char **argv) {
+  const char *in = nullptr, *out = nullptr;
+  double seconds = -1;
+  bool quiet = false;
+  for (int i = 0; i < argc; i++) {
+    if (std::strcmp(argv[i], "--quiet") == 0) {
+      quiet = true;
+    } else if (std::strcmp(argv[i], "--seconds") == 0) {
+      if (i + 1 >= argc) return usage_error("--seconds needs a number");
+      char *end = nullptr;
+      errno = 0;
+      seconds = std::strtod(argv[++i], &end);
+      if (errno != 0 || end == argv[i] || *end != 0 || !(seconds > 0) ||
+          seconds * MUSIC_MIXER_RATE > static_cast<double>(kMaxFrames))
+        return usage_error("--seconds needs a number of seconds above 0 that fits a WAV file");
+    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+      return usage_error("unknown option");
+    } else if (!in) {
+      in = argv[i];
+    } else if (!out) {
+      out = argv[i];
+    } else {
+      return usage_error("too many arguments");
+    }
+  }
+  if (!in || !out) return usage_error("needs a module file and an output file");
+
+  if (!start_allegro_quietly()) return 1;
+  music_mixer_reset();
+  music_set_voice_ops(music_mixer_voice_ops());
+  if (music_install(32) != 1) {
+    std::fprintf(stderr, "zibmod: %s\n", error_text);
+    return 1;
+  }
+  ZODED *m = load_module(in);
+  if (!m) {
+    std::fprintf(stderr, "zibmod: %s: %s\n", in, error_text);
+    music_remove();
+    return 1;
+  }
+  WavOut wav;
+  if (!wav.open(out)) {
+    std::fprintf(stderr, "zibmod: cannot write %s: %s\n", out, std::strerror(errno));
+    music_destroy(m);
+    music_remove();
+    return 1;
+  }
+  std::signal(SIGINT, on_interrupt);
+  std::signal(SIGTERM, on_interrupt);
+
+  const bool timed = seconds > 0;
+  const uint64_t wanted = timed ? static_cast<uint64_t>(std::llround(seconds * MUSIC_MIXER_RATE)) : kMaxFrames;
+  static music_song_walk walk;
+  music_walk_begin(&walk, m);
+  music_play(m, timed ? 1 : 0);
+  Progress progress{quiet};
+  std::vector<int16_t> pcm(2 * kBufferFrames);
+  unsigned long ticks = 0;
+  bool hit_cap = false;
+  while (wav.frames < wanted && !interrupted.load() && !wav.failed) {
+    const long due = music_mixer_frames_until_timer();
+    if (due == 0) {
+      music_mixer_run_timer();
+      const int step = music_walk_step(&walk);
+      if (!timed && (step == MUSIC_WALK_END || step == MUSIC_WALK_LOOP)) break;
+      if (!timed && ++ticks >= kTickCap) break;
+      continue;
+    }
+    uint64_t n = std::min<uint64_t>(kBufferFrames, wanted - wav.frames);
+    if (due > 0) n = std::min<uint64_t>(n, static_cast<uint64_t>(due));
+    music_mixer_mix(pcm.data(), static_cast<int>(n));
+    wav.write(pcm.data(), static_cast<int>(n));
+    const double fraction = timed ? static_cast<double>(wav.frames) / wanted
+                                  : static_cast<double>(music_current_position()) / m->song_length;
+    progress.update(fraction, static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
+  }
+  if (!timed && wav.frames >= wanted) hit_cap = true;
+  progress.done(static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
+  music_stop();
+  music_destroy(m);
+  music_remove();
+  music_set_voice_ops(nullptr);
+
+  if (interrupted.load()) {
+    wav.abandon();
+    std::fprintf(stderr, "zibmod: interrupted, %s not written\n", out);
+    return 1;
+  }
+  if (!wav.finish()) {
+    std::fprintf(stderr, "zibmod: cannot write %s\n", out);
+    return 1;
+  }
+  if (hit_cap) std::fprintf(stderr, "zibmod: %s: the song is longer than a WAV file holds; cut\n", in);
+  return 0;
+}
