@@ -48,6 +48,11 @@ std::string json_string(const char *s, size_t n) {
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
       i++;
+    } else if (c == 0xC2 && utf8_sequence(u + i, end - i) == 2 && u[i + 1] < 0xA0) {
+      char esc[8];  // U+0080 to U+009F: the second set of control characters
+      std::snprintf(esc, sizeof esc, "\\u%04x", u[i + 1]);
+      out += esc;
+      i += 2;
     } else if (const size_t len = c >= 0x80 ? utf8_sequence(u + i, end - i) : 0) {
       out.append(s + i, len);
       i += len;

@@ -26,18 +26,21 @@ int cmd_play(const Args *args) {
     std::fprintf(stderr, "zibmod: cannot start Allegro\n");
     return kExitFailed;
   }
+  // The file is loaded before the sound card is opened, so a bad file is reported as such.
+  ZODED *m = load_module(path);
+  if (!m) {
+    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
+    return kExitFailed;
+  }
   reserve_voices(32, 0);
   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     std::fprintf(stderr, "zibmod: no sound: %s\n", allegro_error);
+    music_destroy(m);
     return kExitFailed;
   }
   if (music_install(32) != 1) {
     std::fprintf(stderr, "zibmod: %s\n", error_text);
-    return kExitFailed;
-  }
-  ZODED *m = load_module(path);
-  if (!m) {
-    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
+    music_destroy(m);
     return kExitFailed;
   }
   std::signal(SIGINT, on_interrupt);
@@ -52,6 +55,8 @@ int cmd_play(const Args *args) {
   }
   std::printf("\n");
   music_stop();
+  music_remove();
   music_destroy(m);
+  remove_sound();  // while the sound driver's module is still loaded, so it frees what it holds
   return kExitOk;
 }

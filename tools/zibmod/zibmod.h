@@ -65,8 +65,9 @@ const char *vxm_refusal(const ZODED *m);
 int write_vxm(const ZODED *m, PACKFILE *f);
 
 /* A JSON string literal of the first n bytes of s (stopping at a zero byte). Valid UTF-8 is kept
- * as it is; quotes and backslashes are escaped, and control characters and bytes that are not
- * valid UTF-8 become \u00XX (an invalid byte reads as the Latin-1 character of its value). */
+ * as it is; quotes and backslashes are escaped, and control characters (C0, DEL and C1) and
+ * bytes that are not valid UTF-8 become \u00XX (an invalid byte reads as the Latin-1 character
+ * of its value). */
 std::string json_string(const char *s, size_t n);
 
 /* True when path names a regular file that can be opened for reading; otherwise false with
