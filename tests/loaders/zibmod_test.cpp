@@ -372,6 +372,7 @@ TEST_F(ZibmodTest, FailedConversionLeavesAnExistingOutputUntouched) {
   struct stat st;
   ASSERT_EQ(stat("out.vxm", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+  std::remove("new.vxm");  // left by an earlier run of this test
   ASSERT_EQ(zibmod("convert tune.mod new.vxm").status, 0);
   ASSERT_EQ(stat("new.vxm", &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
