@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ struct ModuleFile {
   std::vector<char> bytes;
 };
 
-std::vector<ModuleFile> corpus() {
+std::string corpus_dir() {
   const char *env = std::getenv("ZIB_SHARED_DIR");
-  const std::string dir = env ? std::string(env) + "/modules" : ZIB_MODULES_DIR;
+  return env ? std::string(env) + "/modules" : ZIB_MODULES_DIR;
+}
+
+std::vector<ModuleFile> corpus() {
+  const std::string dir = corpus_dir();
   std::vector<ModuleFile> files;
   DIR *d = opendir(dir.c_str());
   for (dirent *e; d && (e = readdir(d));) {
@@ -117,6 +122,17 @@ void BM_FileLibxmp(benchmark::State &state, const ModuleFile *f) {
 
 int main(int argc, char **argv) {
   install_allegro(SYSTEM_NONE, &errno, atexit);
+  // Without the corpus every figure would be a loop over nothing: say so and fail instead.
+  if (files().empty()) {
+    DIR *d = opendir(corpus_dir().c_str());
+    const std::string why = d ? "it holds no module files" : std::strerror(errno);
+    if (d) closedir(d);
+    std::fprintf(stderr,
+                 "loaders_bench: no module corpus in %s: %s\n"
+                 "loaders_bench: set ZIB_SHARED_DIR to the folder whose modules/ holds the corpus\n",
+                 corpus_dir().c_str(), why.c_str());
+    return 1;
+  }
   benchmark::RegisterBenchmark("load_all/ours", BM_AllOurs)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_all/libxmp", BM_AllLibxmp)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("load_all/libopenmpt", BM_AllLibopenmpt)->Unit(benchmark::kMillisecond);

@@ -48,7 +48,7 @@ TEST(FidelityVerdicts, RowDifferenceNamesWhereTheSequencesPart) {
 TEST(FidelityVerdicts, WalkOutputIsReadWithItsRows) {
   OurWalk w = parse_walk_output(
       "{\"duration_seconds\": 7.68, \"ticks\": 384, \"rows\": 2, \"end\": \"song-end\"}\n"
-      "0 0\n0 1\n");
+      "{\"position\": 0, \"row\": 0}\n{\"position\": 0, \"row\": 1}\n");
   EXPECT_TRUE(w.ok);
   EXPECT_DOUBLE_EQ(w.seconds, 7.68);
   EXPECT_EQ(w.ticks, 384);

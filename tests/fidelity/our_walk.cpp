@@ -40,19 +40,18 @@ OurWalk parse_walk_output(const std::string &text) {
   std::string line;
   bool summary = false;
   while (std::getline(in, line)) {
-    if (!line.empty() && line[0] == '{') {
-      const std::string dur = json_field(line, "duration_seconds");
-      if (dur.empty()) continue;
-      w.seconds = std::strtod(dur.c_str(), nullptr);
-      w.ticks = std::strtol(json_field(line, "ticks").c_str(), nullptr, 10);
-      w.end = json_field(line, "end");
-      summary = true;
+    if (line.empty() || line[0] != '{') continue;
+    const std::string dur = json_field(line, "duration_seconds");
+    if (dur.empty()) {  // a row line: {"position": P, "row": R}
+      const std::string pos = json_field(line, "position"), row = json_field(line, "row");
+      if (!pos.empty() && !row.empty())
+        w.rows.push_back({std::atoi(pos.c_str()), std::atoi(row.c_str())});
       continue;
     }
-    int pos, row;
-    char extra;
-    if (std::sscanf(line.c_str(), "%d %d %c", &pos, &row, &extra) == 2)
-      w.rows.push_back({pos, row});
+    w.seconds = std::strtod(dur.c_str(), nullptr);
+    w.ticks = std::strtol(json_field(line, "ticks").c_str(), nullptr, 10);
+    w.end = json_field(line, "end");
+    summary = true;
   }
   w.ok = summary;
   if (!summary) w.error = "no summary line";

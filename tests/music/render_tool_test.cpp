@@ -122,11 +122,16 @@ TEST_F(RenderTool, RefusedFilesExitOneWithTheLoadersMessageAndWriteNothing) {
   if (it.empty()) GTEST_SKIP() << "no module corpus";
   { std::ofstream("garbage.mod") << "not a module at all"; }
   { std::ofstream("keep.wav") << "an older file"; }
-  for (const std::string &in : {it, std::string("garbage.mod"), std::string("missing.xm")}) {
+  // A file that cannot be read is named as such; one that loads badly gets the loader's message.
+  const std::pair<std::string, std::string> cases[] = {
+      {it, "zibmod: " + it + ": "},
+      {"garbage.mod", "zibmod: garbage.mod: "},
+      {"missing.xm", "zibmod: cannot open missing.xm: "}};
+  for (const auto &[in, prefix] : cases) {
     const ToolRun r = zibmod("render " + in + " keep.wav");
     EXPECT_EQ(r.status, 1) << in;
-    EXPECT_EQ(r.output.rfind("zibmod: " + in + ": ", 0), 0u) << r.output;
-    EXPECT_GT(r.output.size(), ("zibmod: " + in + ": \n").size()) << "a message, not just the name";
+    EXPECT_EQ(r.output.rfind(prefix, 0), 0u) << r.output;
+    EXPECT_GT(r.output.size(), (prefix + "\n").size()) << "a message, not just the name";
   }
   const ToolRun it_run = zibmod("render " + it + " keep.wav");
   EXPECT_NE(it_run.output.find("IT"), std::string::npos) << it_run.output;

@@ -1,29 +1,39 @@
-// zibmod convert: any supported module file to the engine's own format.
+// zibmod convert: any supported module file to the engine's own format. OUT is replaced only by
+// a complete file; a module that VXM cannot hold is refused before anything is written.
 #include <cstdio>
 
 #include "tools/zibmod/zibmod.h"
 
-int cmd_convert(int, char **argv) {
-  if (!start_allegro_quietly()) return 1;
-  const char *in = argv[0], *out = argv[1];
+int cmd_convert(const Args *args) {
+  const char *in = args->operands[0], *out = args->operands[1];
+  std::string why;
+  if (!check_input(in, &why)) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return kExitFailed;
+  }
+  if (!start_allegro_quietly()) return kExitFailed;
   ZODED *m = load_module(in);
   if (!m) {
     std::fprintf(stderr, "zibmod: %s: %s\n", in, error_text);
-    return 1;
+    return kExitFailed;
   }
-  PACKFILE *f = open_file(out, "w");
-  if (!f) {
-    std::fprintf(stderr, "zibmod: cannot write %s\n", out);
+  if (const char *refusal = vxm_refusal(m)) {
+    std::fprintf(stderr, "zibmod: %s: cannot be stored as VXM: %s\n", in, refusal);
     music_destroy(m);
-    return 1;
+    return kExitFailed;
   }
-  const int written = write_vxm(m, f);
-  close_file(f);
+  const bool done = write_replacing(
+      out,
+      [m, out](PACKFILE *f, std::string *error) {
+        if (write_vxm(m, f) == 1) return true;
+        *error = std::string("cannot write ") + out + ": " + error_text;
+        return false;
+      },
+      &why);
   music_destroy(m);
-  if (written != 1) {
-    std::fprintf(stderr, "zibmod: %s: %s\n", out, error_text);
-    std::remove(out);
-    return 1;
+  if (!done) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return kExitFailed;
   }
-  return 0;
+  return kExitOk;
 }

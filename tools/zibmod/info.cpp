@@ -1,18 +1,27 @@
 // zibmod info: the MODULE_INFO of each file plus the counts of a full load, as JSON lines.
 #include <cstdio>
+#include <cstring>
 
 #include "tools/zibmod/zibmod.h"
 
 namespace {
 
 bool describe(const char *path) {
-  const std::string file = json_string(path, std::string(path).size());
+  const std::string file = json_string(path, std::strlen(path));
+  std::string why;  // the record's error; the message on stderr also names the file
   MODULE_INFO info;
   ZODED *m = nullptr;
-  if (get_module_info(path, &info) == 1) m = load_module(path);
+  if (!check_input(path, &why)) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+  } else {
+    if (get_module_info(path, &info) == 1) m = load_module(path);
+    if (!m) {
+      why = error_text;
+      std::fprintf(stderr, "zibmod: %s: %s\n", path, why.c_str());
+    }
+  }
   if (!m) {
-    std::printf("{\"file\": %s, \"error\": %s}\n", file.c_str(),
-                json_string(error_text, sizeof error_text).c_str());
+    std::printf("{\"file\": %s, \"error\": %s}\n", file.c_str(), json_string(why.c_str(), why.size()).c_str());
     return false;
   }
   std::printf(
@@ -29,9 +38,9 @@ bool describe(const char *path) {
 
 }  // namespace
 
-int cmd_info(int argc, char **argv) {
-  if (!start_allegro_quietly()) return 1;
+int cmd_info(const Args *args) {
+  if (!start_allegro_quietly()) return kExitFailed;
   bool all_loaded = true;
-  for (int i = 0; i < argc; i++) all_loaded = describe(argv[i]) && all_loaded;
-  return all_loaded ? 0 : 1;
+  for (const char *path : args->operands) all_loaded = describe(path) && all_loaded;
+  return all_loaded ? kExitOk : kExitFailed;
 }

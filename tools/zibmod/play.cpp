@@ -2,7 +2,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 
 #include "music/inspect.h"
 #include "tools/zibmod/zibmod.h"
@@ -15,26 +14,34 @@ void on_interrupt(int) { interrupted.store(true); }
 
 }  // namespace
 
-int cmd_play(int argc, char **argv) {
-  const char *path = argv[0];
-  const bool loop = argc > 1 && std::strcmp(argv[1], "--loop") == 0;
+int cmd_play(const Args *args) {
+  const char *path = args->operands[0];
+  const bool loop = has_option(args, "--loop");
+  std::string why;
+  if (!check_input(path, &why)) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return kExitFailed;
+  }
   if (allegro_init() != 0 || install_timer() != 0) {
     std::fprintf(stderr, "zibmod: cannot start Allegro\n");
-    return 1;
+    return kExitFailed;
+  }
+  // The file is loaded before the sound card is opened, so a bad file is reported as such.
+  ZODED *m = load_module(path);
+  if (!m) {
+    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
+    return kExitFailed;
   }
   reserve_voices(32, 0);
   if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0) {
     std::fprintf(stderr, "zibmod: no sound: %s\n", allegro_error);
-    return 1;
+    music_destroy(m);
+    return kExitFailed;
   }
   if (music_install(32) != 1) {
     std::fprintf(stderr, "zibmod: %s\n", error_text);
-    return 1;
-  }
-  ZODED *m = load_module(path);
-  if (!m) {
-    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
-    return 1;
+    music_destroy(m);
+    return kExitFailed;
   }
   std::signal(SIGINT, on_interrupt);
   music_play(m, loop ? 1 : 0);
@@ -49,6 +56,8 @@ int cmd_play(int argc, char **argv) {
   }
   std::printf("\n");
   music_stop();
+  music_remove();
   music_destroy(m);
-  return 0;
+  remove_sound();  // while the sound driver's module is still loaded, so it frees what it holds
+  return kExitOk;
 }

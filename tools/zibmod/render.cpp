@@ -39,9 +39,9 @@ std::atomic<bool> interrupted{false};
 void on_interrupt(int) { interrupted.store(true); }
 
 int usage_error(const char *what) {
-  std::fprintf(stderr, "zibmod render: %s\nusage: zibmod render FILE OUT.wav [--seconds S] [--quiet]\n",
+  std::fprintf(stderr, "zibmod: render: %s\nusage: zibmod render FILE OUT.wav [--seconds S] [--quiet]\n",
                what);
-  return 2;
+  return kExitUsage;
 }
 
 void put_le(unsigned char *p, uint32_t v, int bytes) {
@@ -144,32 +144,23 @@ struct Progress {
 
 }  // namespace
 
-int cmd_render(int argc, char **argv) {
-  const char *in = nullptr, *out = nullptr;
+int cmd_render(const Args *args) {
+  const char *in = args->operands[0], *out = args->operands[1];
   double seconds = -1;
-  bool quiet = false;
-  for (int i = 0; i < argc; i++) {
-    if (std::strcmp(argv[i], "--quiet") == 0) {
-      quiet = true;
-    } else if (std::strcmp(argv[i], "--seconds") == 0) {
-      if (i + 1 >= argc) return usage_error("--seconds needs a number");
-      char *end = nullptr;
-      errno = 0;
-      seconds = std::strtod(argv[++i], &end);
-      if (errno != 0 || end == argv[i] || *end != 0 || !(seconds > 0) ||
-          seconds * MUSIC_MIXER_RATE > static_cast<double>(kMaxFrames))
-        return usage_error("--seconds needs a number of seconds above 0 that fits a WAV file");
-    } else if (argv[i][0] == '-' && argv[i][1] != 0) {
-      return usage_error("unknown option");
-    } else if (!in) {
-      in = argv[i];
-    } else if (!out) {
-      out = argv[i];
-    } else {
-      return usage_error("too many arguments");
-    }
+  const bool quiet = has_option(args, "--quiet");
+  if (const char *text = option_value(args, "--seconds")) {
+    char *end = nullptr;
+    errno = 0;
+    seconds = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != 0 || !(seconds > 0) ||
+        seconds * MUSIC_MIXER_RATE > static_cast<double>(kMaxFrames))
+      return usage_error("--seconds needs a number of seconds above 0 that fits a WAV file");
   }
-  if (!in || !out) return usage_error("needs a module file and an output file");
+  std::string why;
+  if (!check_input(in, &why)) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return kExitFailed;
+  }
 
   if (!start_allegro_quietly()) return 1;
   music_mixer_reset();

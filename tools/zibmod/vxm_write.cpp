@@ -7,6 +7,10 @@
 namespace {
 
 constexpr long kAmigaClock = 3579546L;
+// The limits read_vxm holds a stream to.
+constexpr int kMaxChannels = 64;
+constexpr int kMaxOrders = 256;
+constexpr int kMaxRows = 256;
 
 struct Writer {
   PACKFILE *f;
@@ -57,34 +61,50 @@ void write_envelope(Writer *w, const int *pos, const int *value) {
   }
 }
 
-// True if every number of the module fits its field in the format.
-bool storable(const ZODED *m) {
-  const bool xm = (m->flags & FLAG_XM) != 0;
-  if (!fits(m->song_length, 16) || !fits(m->pattern_count, 16) || !fits(m->channel_count, 16) ||
-      !fits(m->instrument_count, 16) || !fits(m->sample_count, 16))
-    return false;
-  for (int i = 0; i < m->song_length && i < 256; i++)
-    if (!fits(m->orders[i], 8)) return false;
-  for (int i = 0; i < m->instrument_count; i++)
-    for (int s : m->instruments[i].note_sample)
-      if (!fits(s, 8)) return false;
-  for (int p = 0; p < m->pattern_count; p++) {
-    const PATTERN_INFO *pat = &m->patterns[p];
-    for (int c = 0; c < pat->rows * m->channel_count; c++) {
-      const NOTE_INFO &n = pat->notes[c];
-      if (xm && (n.note < -128 || n.note > 127)) return false;
-      if (!fits(n.sample, 8) || !fits(n.volume, 8) || !fits(n.effect, 8) || !fits(n.parameter, 16))
-        return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
+// Every count and value must fit its field, and the stream must be one that read_vxm accepts.
+const char *vxm_refusal(const ZODED *m) {
+  const bool xm = (m->flags & FLAG_XM) != 0;
+  if (m->channel_count < 1 || m->channel_count > kMaxChannels)
+    return m->channel_count == 0 ? "it has no channels" : "it has too many channels";
+  if (m->song_length < 0 || m->song_length > kMaxOrders) return "its order list is too long";
+  if (!fits(m->pattern_count, 16) || !fits(m->instrument_count, 16) || !fits(m->sample_count, 16))
+    return "it has too many patterns, instruments or samples";
+  for (int v : {m->speed, m->tempo, m->global_volume, m->restart_position, m->flags})
+    if (!fits(v, 16)) return "a header value is out of range";
+  for (int i = 0; i < m->song_length; i++)
+    if (!fits(m->orders[i], 8)) return "an order entry is out of range";
+  for (int c = 0; c < m->channel_count; c++)
+    if (!fits(m->channel_pan[c], 8)) return "a channel pan is out of range";
+  for (int i = 0; i < m->instrument_count; i++)
+    for (int s : m->instruments[i].note_sample)
+      if (!fits(s, 8)) return "an instrument maps a note to a sample out of range";
+  for (int i = 0; i < m->sample_count; i++) {
+    const SAMPLE *s = &m->samples[i];
+    if (s->len == 0) continue;
+    if (s->len > 0x7FFFFFFFu) return "a sample is too long";
+    if (s->bits != 8 && s->bits != 16) return "a sample has neither 8 nor 16 bits";
+  }
+  for (int p = 0; p < m->pattern_count; p++) {
+    const PATTERN_INFO *pat = &m->patterns[p];
+    if (pat->rows < 0 || pat->rows > kMaxRows) return "a pattern has too many rows";
+    for (int c = 0; c < pat->rows * m->channel_count; c++) {
+      const NOTE_INFO &n = pat->notes[c];
+      // Without FLAG_XM a note is a frequency stored as the period 3579546 / note.
+      const bool note_fits = xm ? n.note >= -128 && n.note <= 127
+                                : n.note >= -32768 && (n.note <= 0 || note_to_stored(n.note, false) > 0);
+      if (!note_fits) return "a note is out of range";
+      if (!fits(n.sample, 8) || !fits(n.volume, 8) || !fits(n.effect, 8) || !fits(n.parameter, 16))
+        return "a cell holds a value out of range";
+    }
+  }
+  return nullptr;
+}
+
 int write_vxm(const ZODED *m, PACKFILE *f) {
-  if (!storable(m)) {
-    music_set_error("Module has values the VXM format cannot hold");
+  if (const char *refusal = vxm_refusal(m)) {
+    music_set_error("VXM cannot hold the module: %s", refusal);
     return -1;
   }
   Writer w{f};

@@ -18,21 +18,29 @@ constexpr unsigned long kTickCap = 20000000UL;
 
 }  // namespace
 
-int cmd_walk(int argc, char **argv) {
-  const char *path = argv[0];
-  const bool print_rows = argc > 1 && std::strcmp(argv[1], "--rows") == 0;
-  if (!start_allegro_quietly()) return 1;
+int cmd_walk(const Args *args) {
+  const char *path = args->operands[0];
+  const bool print_rows = has_option(args, "--rows");
+  const std::string file = json_string(path, std::strlen(path));
+  std::string why;
+  if (!check_input(path, &why)) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    std::printf("{\"file\": %s, \"error\": %s}\n", file.c_str(), json_string(why.c_str(), why.size()).c_str());
+    return kExitFailed;
+  }
+  if (!start_allegro_quietly()) return kExitFailed;
   music_set_voice_ops(music_silent_voice_ops());
   if (music_install(32) != 1) {
     std::fprintf(stderr, "zibmod: %s\n", error_text);
-    return 1;
+    return kExitFailed;
   }
   ZODED *m = load_module(path);
   if (!m) {
-    std::printf("{\"file\": %s, \"error\": %s}\n", json_string(path, std::strlen(path)).c_str(),
+    std::fprintf(stderr, "zibmod: %s: %s\n", path, error_text);
+    std::printf("{\"file\": %s, \"error\": %s}\n", file.c_str(),
                 json_string(error_text, sizeof error_text).c_str());
     music_remove();
-    return 1;
+    return kExitFailed;
   }
   static music_song_walk walk;
   unsigned long ticks = 0;
@@ -49,16 +57,15 @@ int cmd_walk(int argc, char **argv) {
       break;
     }
     if (step == MUSIC_WALK_ROW && print_rows)
-      std::printf("%d %d\n", music_current_position(), music_current_row());
+      std::printf("{\"position\": %d, \"row\": %d}\n", music_current_position(), music_current_row());
     ticks++;
     units += static_cast<unsigned long long>(interval);
   }
   std::printf("{\"file\": %s, \"duration_seconds\": %.3f, \"ticks\": %lu, \"rows\": %lu, "
               "\"end\": \"%s\"}\n",
-              json_string(path, std::strlen(path)).c_str(),
-              static_cast<double>(units) / kTimerUnitsPerSecond, ticks, walk.rows, end);
+              file.c_str(), static_cast<double>(units) / kTimerUnitsPerSecond, ticks, walk.rows, end);
   music_stop();
   music_destroy(m);
   music_remove();
-  return 0;
+  return kExitOk;
 }
