@@ -40,6 +40,12 @@ std::string fmt_seconds(double s) {
   return buf;
 }
 
+std::string fmt_percent(double p) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", p);
+  return buf;
+}
+
 std::string percent(int part, int whole) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%d of %d (%.1f %%)", part, whole,
@@ -255,7 +261,8 @@ std::string render_report(const std::vector<FileResult> &results,
       << "Files with at least " << static_cast<int>(kTicksGoal * 100)
       << " % of their channel-ticks agreeing: " << percent(files_at_goal(results), n) << ".  \n"
       << "Channel-ticks agreeing over the whole corpus: "
-      << (counted ? 100.0 * agreeing / counted : 0.0) << " % of " << counted << ".\n\n"
+      << fmt_percent(counted ? 100.0 * agreeing / counted : 0.0) << " % of " << counted
+      << ".\n\n"
       << "| File | Format | Ours (s) | libopenmpt (s) | Duration | Rows (ours / libxmp) | Row "
          "sequence | Channel-ticks agreeing |\n"
       << "|---|---|---:|---:|---|---|---|---:|\n";

@@ -81,10 +81,12 @@ TickTrace one_tick(const ChannelTick &cell) {
   return t;
 }
 
-ChannelTick note_at(double hz, int volume) { return ChannelTick{true, hz, volume, 0}; }
+ChannelTick note_at(double hz, int volume) { return ChannelTick{true, hz, volume, 0, false}; }
 
 TEST(FidelityTicks, ChannelTicksAgreeOnSoundPitchAndVolume) {
   const ChannelTick off{};
+  ChannelTick ending = off;
+  ending.at_end = true;
   const struct {
     const char *what;
     ChannelTick ours, ref;
@@ -99,6 +101,8 @@ TEST(FidelityTicks, ChannelTicksAgreeOnSoundPitchAndVolume) {
       {"volumes two steps apart", note_at(8363, 42), note_at(8363, 40), 1, 0},
       {"silence against volume 1", off, note_at(8363, 1), 1, 1},
       {"silence against volume 2", note_at(8363, 2), off, 1, 0},
+      {"our one-shot sample ends within a tick of the reference's", ending, note_at(8363, 40), 1,
+       1},
   };
   for (const auto &c : cases) {
     const TickAgreement a = compare_traces(one_tick(c.ours), one_tick(c.ref), 1.0);
@@ -260,10 +264,6 @@ TEST(FidelityCorpus, AgreesWithReferencePlayersOrSaysWhy) {
     dur_ok += r.duration_agrees;
     rows_ok += r.rows_agree;
     ticks_ok += r.ticks_agree;
-    std::printf("%-50s %s %s\n", r.entry.file.c_str(),
-                r.ticks_compared ? std::to_string(100.0 * r.ticks.share()).c_str()
-                                 : r.ticks_error.c_str(),
-                r.ticks.example.c_str());
   }
   const int n = static_cast<int>(results.size());
   std::printf("fidelity: duration agrees on %d of %d, rows on %d of %d, ticks on %d of %d, "

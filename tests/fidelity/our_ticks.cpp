@@ -98,7 +98,10 @@ TickTrace our_tick_trace(const std::string &path, size_t max_rows) {
         cell.hz = rv.frequency;
         cell.volume = rv.volume > 0 ? (rv.volume * 64 + 127) / 255 : 0;
         if (spl) cell.sample = static_cast<int>(spl - m->samples);
-        if (cell.on) sp.position += rv.frequency * seconds;
+        const double advance = rv.frequency * seconds;
+        cell.at_end = rv.running && len > 0 && !loops && sp.position + advance >= len &&
+                      sp.position - advance < len;
+        if (cell.on) sp.position += advance;
       }
       trace.cells.push_back(cell);
     }

@@ -24,7 +24,7 @@ Verdict judge(const ChannelTick &o, const ChannelTick &r, double scale) {
   if (so != sr) {
     // Silence is volume 0: a sounding side at volume 1 is within one step of it.
     const int loud = so ? o.volume : r.volume;
-    return loud <= 1 ? kAgree : kSound;
+    return loud <= 1 || o.at_end ? kAgree : kSound;
   }
   if (cents_apart(o.hz, r.hz * scale) > kPitchCents) return kPitch;
   if (std::abs(o.volume - r.volume) > 1) return kVolume;

@@ -9,7 +9,9 @@
  * at a volume above 0 on the 0..64 scale, after envelopes, fade-out and global volume. Two
  * channel-ticks agree when neither sounds, or when one is silent and the other is within one
  * step of silence, or when both sound with pitches within kPitchCents and volumes within one
- * step. Only channel-ticks on which at least one player sounds are counted.
+ * step. The end of a one-shot sample is matched within one tick either way: the two mixers
+ * notice it at different points of a tick. Only channel-ticks on which at least one player
+ * sounds are counted.
  */
 #ifndef ZIB_FIDELITY_TICK_TRACE_H
 #define ZIB_FIDELITY_TICK_TRACE_H
@@ -23,6 +25,7 @@ struct ChannelTick {
   double hz = 0;    // playback rate of the sample
   int volume = 0;   // 0..64
   int sample = -1;  // 0-based, -1 = none (for the examples only)
+  bool at_end = false;  // a one-shot sample ends within a tick of this tick's start
 };
 
 struct TickStep {
