@@ -121,12 +121,13 @@ int note_to_period_flags(int flags, int n, int tuning) {
     n = clamp_note(n);
     // Finetunes outside a byte would index past the table.
     const int t = tuning < 0 ? 0 : (tuning > 255 ? 255 : tuning);
+    // The high four bits pick the eighth of a semitone, the low four lie between that entry
+    // and the next (an in-tune 128 lands exactly on its note).
     const int i = (t >> 4) + 8 * (n % 12);
     const int p1 = amiga_table[i];
-    // The last entry has no partner: hold it rather than read past the table.
-    const int p2 = i + 1 < 104 ? amiga_table[i + 1] : p1;
-    const int f = t / 16;
-    const int q = p1 + f * (p2 - p1) / 15;
+    // After the last entry (B) comes the C one octave up: half the table's C.
+    const int p2 = i + 1 < 104 ? amiga_table[i + 1] : amiga_table[8] / 2;
+    const int q = p1 + (t & 15) * (p2 - p1) / 16;
     return q >> (n / 12);
   }
   const int64_t c = tuning != 0 ? tuning : 4242;

@@ -24,4 +24,10 @@ double reference_duration(const std::string &path);
  * False when libxmp refuses the file. */
 bool reference_rows(const std::string &path, std::vector<RowStep> *rows);
 
+/* libxmp's mono output at the given rate for the first frames of the file, and channel 0's
+ * period (Amiga period x 4096) on the first frame that has one. False when libxmp refuses it.
+ * For measuring the pitch libxmp really plays. */
+bool reference_render(const std::string &path, int rate, int frames, std::vector<short> *pcm,
+                      unsigned *period);
+
 #endif

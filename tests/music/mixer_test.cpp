@@ -396,7 +396,7 @@ TEST_F(MixerPlayer, NotesSoundAtTheirPitchAndLevel) {
       {"frequency note an octave up, half volume", 0, 16726, 8363, 32, 16726, 127.0 / 255},
       {"linear C-4 in tune", FLAG_XM | FLAG_LINEAR, 49, 128, 64, 8363, 1.0},
       {"linear C-5", FLAG_XM | FLAG_LINEAR, 61, 128, 64, 16726, 1.0},
-      {"Amiga C-4", FLAG_XM | FLAG_AMIGA, 49, 128, 64, 14317456 / 1705, 1.0},
+      {"Amiga C-4 in tune", FLAG_XM | FLAG_AMIGA, 49, 128, 64, 14317456 / 1712, 1.0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
