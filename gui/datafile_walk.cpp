@@ -183,6 +183,7 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
   while (*entry < count) {
     long type = 0;
     if (!ReadLong(s, &type)) return VX_WALK_CUT;
+    if (type == 0) return VX_WALK_DAMAGED;  // a loader reading to the end passes over these
     if (type == DAT_PROPERTY) {
       long property = 0, length = 0;
       if (!ReadLong(s, &property) || !ReadLong(s, &length) || length < 0 || length > kMaxProperty ||
@@ -226,7 +227,10 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
     plain = true;
     ++*entry;
   }
-  return VX_WALK_OK;
+  // Allegro's whole-file loader reads objects up to the end of the data, not up to the count:
+  // anything after the counted objects would be loaded by it unseen here.
+  unsigned char extra;
+  return ReadBytes(s, &extra, 1) ? VX_WALK_CUT : VX_WALK_OK;
 }
 
 }  // namespace
