@@ -3,6 +3,7 @@
 #   bbox A B                    "x1 y1 x2 y2" of the differing pixels, or "none"
 #   textwidth PNG X0 X1         width of the black scoreboard text over the progress bar in x0..x1
 #   colour PNG X Y              "R,G,B"
+#   box PNG R,G,B               "x1 y1 x2 y2" of the pixels of that colour (within 12), or "none"
 #   sprites PNG TOP             "magenta shadow stray" on the play field below row TOP: magenta pixels,
 #                               shadow pixels, and shadow pixels whose sprite pixel (24 up and left)
 #                               shows the field or magenta, as a square shadow's corners do
@@ -117,6 +118,16 @@ def main():
                 if kinds[y - offset][x - offset] in 'fm':
                     n_stray += 1
         print(n_magenta, n_shadow, n_stray)
+    elif cmd == 'box':
+        img = load(sys.argv[2])
+        w, h, _ = img
+        want = [int(v) for v in sys.argv[3].split(',')]
+        pts = [(x, y) for y in range(h) for x in range(w)
+               if all(abs(a - b) <= 12 for a, b in zip(px(img, x, y), want))]
+        if not pts:
+            print('none')
+        else:
+            print(min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
     elif cmd == 'colour':
         img = load(sys.argv[2])
         print('%d,%d,%d' % px(img, int(sys.argv[3]), int(sys.argv[4])))
