@@ -33,6 +33,16 @@ constexpr const char *kSpriteNames[] = {"racer 1 sprite", "racer 2 sprite", "tar
 // Allegro's own font, given back when the datafile that replaced it goes.
 FONT *allegro_font = nullptr;
 
+// The sprites are stored in 24 bits with magenta for their transparent pixels. Reduced to a
+// 256-colour palette, magenta would become an ordinary colour (the sprites drawn as boxes, their
+// shadows as squares); this keeps transparent pixels transparent in every depth while the
+// datafile loads, and gives the caller's conversion mode back afterwards.
+struct KeepTransparencyWhileLoading {
+  const int saved = get_color_conversion();
+  KeepTransparencyWhileLoading() { set_color_conversion(saved | COLORCONV_KEEP_TRANS); }
+  ~KeepTransparencyWhileLoading() { set_color_conversion(saved); }
+};
+
 }  // namespace
 
 int ScreenSizeAllowed(int w, int h) {
@@ -74,6 +84,8 @@ int CheckGameData(const DATAFILE *data, int screen_w, int screen_h, char *messag
 }
 
 int LoadGameData(const char *path, char *message, size_t size) {
+  const KeepTransparencyWhileLoading keep_transparency;
+
   int kinds[DATA_ENTRY_COUNT];
   for (int i = 0; i < DATA_ENTRY_COUNT; i++) kinds[i] = kEntryKinds[i].type;
   if (!ScanDatafile(path, kinds, DATA_ENTRY_COUNT, message, size)) return 0;

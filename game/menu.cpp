@@ -260,6 +260,9 @@ void RunMainMenu(void) {
   BITMAP *background = static_cast<BITMAP *>(GameData[DATA_MENU_BACKGROUND].dat);
   for (;;) {
     if (!music_is_playing()) music_play(static_cast<ZODED *>(GameData[DATA_MENU_MUSIC].dat), 1);
+    // Keys typed on the screen that just ended (driving, scrolling the help, a name) are still
+    // queued when that screen is left with the mouse; the menu acts only on its own.
+    clear_keybuf();
     const int choice = RunMenu(&menu, background);
     // The next screens need screen-sized bitmaps of their own; the menu makes its copy again.
     if (choice != MENU_ESCAPE) ReleaseTitleScreen();

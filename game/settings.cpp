@@ -2,7 +2,10 @@
 
 #include <allegro.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 GameSettings Settings;
 
@@ -55,8 +58,31 @@ void LoadSettings(void) {
   }
 }
 
-void SaveSettings(void) {
+int SaveSettings(void) {
   set_config_file(SETTINGS_FILE);
   for (const SettingRow &r : kRows) set_config_int(r.section, r.key, Slot(r));
+
+  // Allegro's writer reports nothing: first make sure the file can be opened for writing at all
+  // (appending changes nothing in it), so that the reason can be named.
+  errno = 0;
+  if (std::FILE *probe = std::fopen(SETTINGS_FILE, "a")) {
+    std::fclose(probe);
+  } else {
+    const int reason = errno;
+    std::fprintf(stderr, "Unable to save the settings to \"%s\": %s\n", SETTINGS_FILE,
+                 reason ? std::strerror(reason) : "the file cannot be opened for writing");
+    return 0;
+  }
   flush_config_file();
+
+  // Then read the file back: a write cut short (a full disk) shows as values missing from it.
+  set_config_file(SETTINGS_FILE);
+  for (const SettingRow &r : kRows) {
+    if (get_config_int(r.section, r.key, ~Slot(r)) != Slot(r)) {
+      std::fprintf(stderr, "Unable to save the settings to \"%s\": the file does not hold them after writing "
+                   "(is the disk full?)\n", SETTINGS_FILE);
+      return 0;
+    }
+  }
+  return 1;
 }

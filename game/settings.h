@@ -28,7 +28,9 @@ extern GameSettings Settings;
  * scan-code range (1 .. KEY_MAX - 1) is replaced by that key's default, so it is safe as an index. */
 void LoadSettings(void);
 
-/* Writes every setting back to "zib.ini", keeping any other sections and keys in the file. */
-void SaveSettings(void);
+/* Writes every setting back to "zib.ini", keeping any other sections and keys in the file. Returns 1
+ * when the file holds them afterwards; otherwise 0, after one line on stderr naming the file and
+ * the reason. */
+int SaveSettings(void);
 
 #endif

@@ -3,6 +3,10 @@
 #   bbox A B                    "x1 y1 x2 y2" of the differing pixels, or "none"
 #   textwidth PNG X0 X1         width of the black scoreboard text over the progress bar in x0..x1
 #   colour PNG X Y              "R,G,B"
+#   box PNG R,G,B               "x1 y1 x2 y2" of the pixels of that colour (within 12), or "none"
+#   sprites PNG TOP             "magenta shadow stray" on the play field below row TOP: magenta pixels,
+#                               shadow pixels, and shadow pixels whose sprite pixel (24 up and left)
+#                               shows the field or magenta, as a square shadow's corners do
 import subprocess
 import sys
 
@@ -80,6 +84,50 @@ def main():
                 if max(px(img, x, y)) < 20:
                     right = max(right, x)
         print(right - start)
+    elif cmd == 'sprites':
+        img = load(sys.argv[2])
+        w, h, _ = img
+        top = int(sys.argv[3])
+        offset = 24  # the drop shadow's offset from its sprite, right and down
+
+        def kind(c):
+            r, g, b = c
+            if r >= 200 and g <= 80 and b >= 200:
+                return 'm'  # magenta
+            grass = g >= 90 and r <= 40 and b <= 40
+            border = 130 <= r <= 180 and 55 <= g <= 125 and b <= 40
+            olive = 100 <= r <= 125 and 100 <= g <= 125 and b <= 20  # the border in 256 colours
+            if grass or border or olive:
+                return 'f'  # the field
+            if max(c) <= 95 and max(c) - min(c) >= 20:
+                return 's'  # the field darkened (black tyres are grey, so not counted)
+            return 'b'  # a sprite's own colours
+
+        kinds = [[kind(px(img, x, y)) for x in range(w)] for y in range(h)]
+        n_magenta = sum(row.count('m') for row in kinds[top:])
+        n_shadow = n_stray = 0
+        for y in range(top + offset, h):
+            for x in range(offset, w):
+                if kinds[y][x] != 's':
+                    continue
+                # Dark edges of a sprite look like shadow: only dark pixels away from sprite colours count.
+                if any(kinds[yy][xx] == 'b' for yy in range(y - 2, min(h, y + 3))
+                       for xx in range(x - 2, min(w, x + 3))):
+                    continue
+                n_shadow += 1
+                if kinds[y - offset][x - offset] in 'fm':
+                    n_stray += 1
+        print(n_magenta, n_shadow, n_stray)
+    elif cmd == 'box':
+        img = load(sys.argv[2])
+        w, h, _ = img
+        want = [int(v) for v in sys.argv[3].split(',')]
+        pts = [(x, y) for y in range(h) for x in range(w)
+               if all(abs(a - b) <= 12 for a, b in zip(px(img, x, y), want))]
+        if not pts:
+            print('none')
+        else:
+            print(min(p[0] for p in pts), min(p[1] for p in pts), max(p[0] for p in pts), max(p[1] for p in pts))
     elif cmd == 'colour':
         img = load(sys.argv[2])
         print('%d,%d,%d' % px(img, int(sys.argv[3]), int(sys.argv[4])))

@@ -9,6 +9,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 class Environment : public ::testing::Environment {
@@ -125,6 +128,42 @@ TEST_F(SettingsFile, SavingKeepsWhatThePlayerAddedToTheFile) {
   EXPECT_NE(std::string::npos, ini.find("lucky = 7")) << ini;
   EXPECT_NE(std::string::npos, ini.find("ScreenWidth = 1024")) << ini;
   EXPECT_NE(std::string::npos, ini.find("[Player2Keys]")) << ini;
+}
+
+// Places where writing truly fails, also for root (who ignores permission bits).
+TEST_F(SettingsFile, AFailedSaveSaysSoOnStderrNamingTheFileAndTheReason) {
+  struct Case {
+    const char *what;
+    void (*make)();
+    const char *reason;
+  } cases[] = {
+      {"zib.ini is a folder", [] { ASSERT_EQ(0, mkdir(SETTINGS_FILE, 0755)); }, "Is a directory"},
+      {"zib.ini lies inside a plain file",
+       [] {
+         std::ofstream("plain") << "not a folder\n";
+         ASSERT_EQ(0, symlink("plain/" SETTINGS_FILE, SETTINGS_FILE));
+       },
+       "Not a directory"},
+      {"zib.ini is on a full disk", [] { ASSERT_EQ(0, symlink("/dev/full", SETTINGS_FILE)); },
+       "the file does not hold them after writing (is the disk full?)"},
+  };
+  for (const Case &c : cases) {
+    c.make();
+    LoadSettings();
+    testing::internal::CaptureStderr();
+    const int saved = SaveSettings();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, saved) << c.what;
+    EXPECT_EQ(std::string("Unable to save the settings to \"zib.ini\": ") + c.reason + "\n", err) << c.what;
+    std::remove(SETTINGS_FILE);
+    std::remove("plain");
+  }
+
+  // Once the obstacle is gone the same settings save quietly.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1, SaveSettings());
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  EXPECT_NE(std::string::npos, ReadIni().find("[Player2Keys]"));
 }
 
 }  // namespace
