@@ -174,7 +174,8 @@ ZODED *load_mod(const char *path, int sample_count) {
     for (int k = 0; k < info->length; k++) points[k] ^= 0x80;
     clip_sample_loop(s, info);
   }
-  if (m->restart_position > m->song_length) m->restart_position = 0;
+  // A restart at the song's end names no position to go on from: it is position 0.
+  if (m->restart_position >= m->song_length) m->restart_position = 0;
   reader_close(&r);
   music_lock(m);
   return m;

@@ -143,6 +143,8 @@ ZODED *load_xm(const char *path, int offset) {
   m->instrument_count = instruments;  // the cells are checked against it
   // The redirection below runs over the song; the order table holds 256 entries.
   m->song_length = song_length < kMaxOrders ? song_length : kMaxOrders;
+  // A restart at or past the song's end names no position to go on from: it is position 0.
+  if (m->restart_position >= m->song_length) m->restart_position = 0;
   int64_t pos = start + 60 + header_size;
 
   bool extra = false;
