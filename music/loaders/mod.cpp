@@ -132,14 +132,16 @@ ZODED *load_mod(const char *path, int sample_count) {
   // Four file bytes become a 20-byte cell: a file of many wide patterns can still be refused.
   m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
   if (!m->patterns)
-    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   const int cells = 64 * m->channel_count;
   for (int p = 0; p < patterns; p++) {
     m->patterns[p].rows = 64;
     m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!m->patterns[p].notes)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
   for (int p = 0; p < patterns; p++) {
     for (int i = 0; i < cells; i++) {
@@ -159,7 +161,8 @@ ZODED *load_mod(const char *path, int sample_count) {
     s->len = static_cast<unsigned long>(info->length);
     s->data = r.alloc(info->length, 1);
     if (!s->data)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for SAMPLE DATA"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for SAMPLE DATA"));
     if (info->loop_end > 0) {
       info->loop = LOOP_ON;
       s->loop_start = static_cast<unsigned long>(info->loop_start);

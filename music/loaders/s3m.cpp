@@ -234,7 +234,8 @@ ZODED *load_s3m(const char *path, int offset) {
   m->sample_count = instruments;
   for (int i = 0; i < instruments; i++) {
     if (!load_sample(&r, m, start, para[i], signed_data, i))
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for data sample"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for data sample"));
     if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
   }
 
@@ -265,14 +266,16 @@ ZODED *load_s3m(const char *path, int offset) {
   // Every pattern the orders name gets a full grid, also when the file holds nothing for it.
   m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
   if (!m->patterns)
-    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
   for (int p = 0; p < patterns; p++) {
     m->patterns[p].rows = kPatternRows;
     m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!m->patterns[p].notes)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
   for (int p = 0; p < patterns && p < file_patterns; p++) {
     const int64_t at = para[instruments + p];

@@ -87,7 +87,8 @@ void *read_sample_data(Reader *r, int64_t bytes, bool *short_read) {
   }
   for (size_t i = 0; i < steps.size(); i++) {
     const int64_t at = static_cast<int64_t>(i) * kDataStep;
-    std::memcpy(data + at, steps[i], static_cast<size_t>(bytes - at < kDataStep ? bytes - at : kDataStep));
+    const int64_t n = bytes - at < kDataStep ? bytes - at : kDataStep;
+    std::memcpy(data + at, steps[i], static_cast<size_t>(n));
   }
   drop_steps();
   return data;
@@ -208,10 +209,10 @@ ZODED *read_vxm(PACKFILE *f) {
       return fail_load(m, nullptr, "Sample has an unsupported number of bits");
     bool short_read = false;
     s->data = read_sample_data(&r, static_cast<int64_t>(length) * s->bits / 8, &short_read);
-    if (!s->data)
-      return fail_load(m, nullptr, "%s",
-                       short_read ? kEnded
-                                  : alloc_error(r, "Unable to allocate enough memory for sample data"));
+    if (!s->data) {
+      const char *why = alloc_error(r, "Unable to allocate enough memory for sample data");
+      return fail_load(m, nullptr, "%s", short_read ? kEnded : why);
+    }
     clip_sample_loop(s, info);
   }
 

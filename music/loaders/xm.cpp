@@ -156,7 +156,8 @@ ZODED *load_xm(const char *path, int offset) {
   const int patterns = file_patterns + (extra ? 1 : 0);
   m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
   if (!m->patterns)
-    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
   for (int p = 0; p < file_patterns; p++) {
@@ -175,7 +176,8 @@ ZODED *load_xm(const char *path, int offset) {
     const int cells = rows * m->channel_count;
     pat->notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!pat->notes)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memroy for NOTE_INFO"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memroy for NOTE_INFO"));
     if (r.eof) continue;
     if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
     pos += data;
@@ -190,13 +192,15 @@ ZODED *load_xm(const char *path, int offset) {
     pat->rows = 64;
     pat->notes = static_cast<NOTE_INFO *>(r.alloc(64 * m->channel_count, sizeof(NOTE_INFO)));
     if (!pat->notes)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
 
   if (instruments > 0) {
     m->instruments = static_cast<INSTRUMENT_INFO *>(r.alloc(instruments, sizeof(INSTRUMENT_INFO)));
     if (!m->instruments)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for INSTRUMENT_INFO"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for INSTRUMENT_INFO"));
   }
   std::vector<XMWAV> wav;
   for (int i = 0; i < instruments; i++) {
@@ -284,7 +288,8 @@ ZODED *load_xm(const char *path, int offset) {
   const int running = static_cast<int>(wav.size());
   m->sample_info = static_cast<SAMPLE_INFO *>(r.alloc(running + 1, sizeof(SAMPLE_INFO)));
   if (!m->sample_info)
-    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for SAMPLE_INFO"));
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for SAMPLE_INFO"));
   m->samples = static_cast<SAMPLE *>(r.alloc(running + 1, sizeof(SAMPLE)));
   if (!m->samples)
     return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for SAMPLE"));
@@ -319,7 +324,8 @@ ZODED *load_xm(const char *path, int offset) {
     if (w.loop_length > 0xFFFFFFFFu - w.loop_start) s->loop_end = s->len;  // sum overflowed
     s->data = r.alloc(points, 1);
     if (!s->data)
-      return fail_load(m, &r, "%s", alloc_error(r, "Unble to allocate enough memory for sample data"));
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unble to allocate enough memory for sample data"));
     if (points > 0) {
       if (!r.seek(w.data_at)) return fail_load(m, &r, "Unable to open %s", path);
       decode_sample(&r, static_cast<unsigned char *>(s->data), points, wide);
@@ -332,7 +338,8 @@ ZODED *load_xm(const char *path, int offset) {
   init_sample(silent, 8, 1000);
   silent->data = r.alloc(1, 1);
   if (!silent->data)
-    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for sample data"));
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for sample data"));
   reader_close(&r);
   music_lock(m);
   return m;

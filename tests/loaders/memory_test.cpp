@@ -44,8 +44,8 @@ TEST_F(LoaderMemory, CorpusStaysWithinTwiceTheFileSize) {
   int files = 0;
   for (dirent *e; (e = readdir(d));) {
     const std::string name = e->d_name;
-    if (name[0] == '.' || name.find(".tsv") != std::string::npos || name.find(".md") != std::string::npos)
-      continue;
+    const bool listing = name.find(".tsv") != std::string::npos || name.find(".md") != std::string::npos;
+    if (name[0] == '.' || listing) continue;
     const std::string path = dir + "/" + name;
     const size_t size = read_file(path).size();
     bool loaded = false;
@@ -123,7 +123,8 @@ Bytes xm_sample_headers(int count, int held) {
   b.le32(263).text("i", 22).u8(0).le16(count).le32(40).fill(96);
   for (int p = 0; p < 24; p++) b.le16(p * 4).le16(32);
   b.u8(2).u8(0).fill(8).u8(1).u8(0).fill(4).le16(0).to(start + 263);
-  for (int i = 0; i < held; i++) b.le32(0).le32(0).le32(0).u8(64).u8(0).u8(0).u8(128).u8(0).u8(0).text("s", 22);
+  for (int i = 0; i < held; i++)
+    b.le32(0).le32(0).le32(0).u8(64).u8(0).u8(0).u8(128).u8(0).u8(0).text("s", 22);
   return b;
 }
 
@@ -210,7 +211,7 @@ TEST_F(LoaderMemory, CraftedFilesStayWithinTwiceTheFileSize) {
     music_set_error("%s", "");
     bool loaded = false;
     const size_t peak = load_peak(path, &loaded);
-    EXPECT_LE(peak, allowance(c.file.size())) << "peak " << peak << " for " << c.file.size() << " bytes";
+    EXPECT_LE(peak, allowance(c.file.size())) << peak << " bytes for a file of " << c.file.size();
     if (c.error) {
       EXPECT_FALSE(loaded);
       EXPECT_STREQ(error_text, c.error);
