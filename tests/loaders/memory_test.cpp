@@ -212,6 +212,8 @@ TEST_F(LoaderMemory, CraftedFilesStayWithinTwiceTheFileSize) {
     bool loaded = false;
     const size_t peak = load_peak(path, &loaded);
     EXPECT_LE(peak, allowance(c.file.size())) << peak << " bytes for a file of " << c.file.size();
+    std::printf("  %-52s %8zu bytes: peak %9zu, %.3f of the allowance\n", c.name, c.file.size(),
+                peak, static_cast<double>(peak) / static_cast<double>(allowance(c.file.size())));
     if (c.error) {
       EXPECT_FALSE(loaded);
       EXPECT_STREQ(error_text, c.error);
