@@ -1,6 +1,8 @@
 // Instrument envelopes: set-up from an instrument, one step per tick, jumps to a position.
-// Point indices are kept inside the copied points whatever the instrument holds, so a damaged
-// instrument can give odd shapes but never a read outside the 12 points.
+// Sustain and loop indices are kept as the instrument gives them: an end past the last point is
+// never passed, so the envelope runs to its last point and holds it there. A sustain or loop
+// that would jump to a start that is not a point is not taken. So a damaged instrument can give
+// odd shapes but never a read outside the points.
 #include "music/player.h"
 
 namespace {
@@ -13,6 +15,8 @@ int interpolate(int x, int x1, int y1, int x2, int y2) {
 }
 
 int last_point(const ENVELOPE_STATE *env) { return env->points > 0 ? env->points - 1 : 0; }
+
+bool is_point(const ENVELOPE_STATE *env, int i) { return i >= 0 && i < env->points; }
 
 }  // namespace
 
@@ -33,11 +37,10 @@ void envelope_setup(ENVELOPE_STATE *env, const int *values, const int *positions
   }
   env->type = type;
   env->points = clamp(points, 0, 12);
-  const int last = last_point(env);
-  env->loop_start = clamp(loop_start, 0, last);
-  env->loop_end = clamp(loop_end, 0, last);
-  env->sustain_start = clamp(sustain_start, 0, last);
-  env->sustain_end = clamp(sustain_end, 0, last);
+  env->loop_start = loop_start;
+  env->loop_end = loop_end;
+  env->sustain_start = sustain_start;
+  env->sustain_end = sustain_end;
   env->point_a = 0;
   env->point_b = env->points > 1 ? 1 : 0;
   env->position = 0;
@@ -59,11 +62,12 @@ void envelope_step(ENVELOPE_STATE *env, int default_value, int key_off) {
   if (p >= env->pos[b]) {
     a = b;
     b = b + 1;
-    if ((env->type & ENV_SUSTAIN) && key_off == 0 && b > env->sustain_end) {
+    if ((env->type & ENV_SUSTAIN) && key_off == 0 && b > env->sustain_end &&
+        is_point(env, env->sustain_start)) {
       a = env->sustain_start;
       p = env->pos[a];
       b = env->sustain_start == env->sustain_end ? a : a + 1;
-    } else if ((env->type & ENV_LOOP) && b > env->loop_end) {
+    } else if ((env->type & ENV_LOOP) && b > env->loop_end && is_point(env, env->loop_start)) {
       a = env->loop_start;
       p = env->pos[a];
       b = env->loop_start == env->loop_end ? a : a + 1;

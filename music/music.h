@@ -149,7 +149,7 @@ typedef struct ZODED {
   int flags;           /* FLAG_* */
   int speed;           /* ticks per row */
   int tempo;           /* beats per minute */
-  int restart_position;
+  int restart_position; /* where a looping song goes on; at or past song_length: 0 */
   int channel_count; /* 1..64 */
   int instrument_count;
   int sample_count;

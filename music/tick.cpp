@@ -341,15 +341,18 @@ void run_tick(ZODED *m) {
 
   if (player.position >= song_len(m)) {
     stop_voices();
-    if (player.loop_song == 0) {
+    // A song without positions has nothing to loop: it ends as if played once.
+    if (player.loop_song == 0 || song_len(m) <= 0) {
       player.current_module.store(nullptr);
       player.playing.store(0);
       player.song_ended.store(-1);
       return;
     }
+    // A restart at or past the song's end would seek past it again on every tick, silent for
+    // ever while the song counts as playing: such a restart (and a negative one) is position 0.
     const int restart = m->restart_position;
     play_unguarded(m, -1);
-    seek_unguarded(restart < 0 ? 1 : (restart > 256 ? 257 : restart + 1));
+    seek_unguarded(restart >= 0 && restart < song_len(m) ? restart + 1 : 1);
     return;
   }
 

@@ -4,7 +4,20 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+
+const char kOverBudget[] = "Module needs more memory than its file size allows";
+
+namespace {
+
+// What the allocator really takes for n bytes: a small block carries a header and rounding, a
+// large one is mapped in whole pages.
+int64_t heap_cost(int64_t n) {
+  return n >= (128 << 10) ? (n + 16 + 4095) / 4096 * 4096 : n + 32;
+}
+
+}  // namespace
 
 int Reader::u8() {
   const int b = f ? read_byte(f) : -1;  // a file that could not be reopened reads as its end
@@ -73,6 +86,35 @@ bool Reader::seek(int64_t offset) {
 int64_t Reader::remaining() const {
   if (size < 0) return INT64_MAX / 4;
   return pos < size ? size - pos : 0;
+}
+
+bool Reader::charge(int64_t n) {
+  const int64_t file = size >= 0 ? size : pos;
+  const int64_t cost = heap_cost(n > 0 ? n : 0);
+  if (over_budget || held + cost > 2 * file + kLoadSlack) {
+    over_budget = true;
+    return false;
+  }
+  held += cost;
+  return true;
+}
+
+void Reader::refund(int64_t n) { held -= heap_cost(n > 0 ? n : 0); }
+
+void *Reader::alloc(int64_t count, size_t item) {
+  if (count < 1) count = 1;  // never a null block for an empty table
+  if (count > INT64_MAX / 2 / static_cast<int64_t>(item)) {
+    over_budget = true;
+    return nullptr;
+  }
+  if (!charge(count * static_cast<int64_t>(item))) return nullptr;
+  void *p = std::calloc(static_cast<size_t>(count), item);
+  if (!p) refund(count * static_cast<int64_t>(item));
+  return p;
+}
+
+const char *alloc_error(const Reader &r, const char *message) {
+  return r.over_budget ? kOverBudget : message;
 }
 
 bool reader_open(Reader *r, const char *path) {

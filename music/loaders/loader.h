@@ -19,12 +19,21 @@ constexpr int kMaxOrders = 256;
 constexpr int kMaxRows = 256;
 constexpr long kAmigaClock = 3579546L;
 
+// One load may hold at most twice its file's size plus 1 MB of heap. A file can describe far
+// more than it holds (empty patterns unpack into full grids, parapointers can share one sample's
+// data), so every allocation sized by the file is charged to the load first. This slack is the
+// 1 MB less a reserve for what no file sizes: the module record and the file's buffers.
+constexpr int64_t kLoadSlack = (1 << 20) - (64 << 10);
+extern const char kOverBudget[];
+
 struct Reader {
   PACKFILE *f = nullptr;
   const char *path = nullptr;  // for reopen_at; null for a stream handed to us
   int64_t pos = 0;             // bytes from the start of the file (or stream)
   int64_t size = -1;           // file size when known, else -1
   bool eof = false;            // a read ran past the end
+  int64_t held = 0;            // heap charged to this load (see kLoadSlack)
+  bool over_budget = false;    // a charge was refused
 
   int u8();
   int le16();
@@ -39,7 +48,17 @@ struct Reader {
   bool seek(int64_t offset);
   // Bytes left before the end of the file; a large number when the size is unknown.
   int64_t remaining() const;
+  // Charges the heap that an allocation of n bytes takes. False (and over_budget) when the load
+  // would then hold more than twice the file's size, or for a stream of unknown size twice the
+  // bytes read so far, plus kLoadSlack.
+  bool charge(int64_t n);
+  void refund(int64_t n);
+  // A zeroed array charged to the load; null when over budget or out of memory.
+  void *alloc(int64_t count, size_t size);
 };
+
+// The message for a failed allocation: kOverBudget when the charge was refused, else message.
+const char *alloc_error(const Reader &r, const char *message);
 
 // Opens path for reading and fills r (size from the file system). False if it cannot be opened.
 bool reader_open(Reader *r, const char *path);

@@ -129,15 +129,19 @@ ZODED *load_mod(const char *path, int sample_count) {
   const int64_t pattern_bytes = static_cast<int64_t>(patterns) * 64 * m->channel_count * 4;
   if (r.eof || r.remaining() < pattern_bytes) return fail_load(m, &r, "MOD file is truncated");
 
-  m->patterns = static_cast<PATTERN_INFO *>(std::calloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns) return fail_load(m, &r, "Unable to allocate enough memory for PATTERN_INFO");
+  // Four file bytes become a 20-byte cell: a file of many wide patterns can still be refused.
+  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   const int cells = 64 * m->channel_count;
   for (int p = 0; p < patterns; p++) {
     m->patterns[p].rows = 64;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(std::calloc(cells, sizeof(NOTE_INFO)));
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!m->patterns[p].notes)
-      return fail_load(m, &r, "Unable to allocate enough memory for NOTE_INFO");
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
   for (int p = 0; p < patterns; p++) {
     for (int i = 0; i < cells; i++) {
@@ -155,8 +159,10 @@ ZODED *load_mod(const char *path, int sample_count) {
     SAMPLE_INFO *info = &m->sample_info[i];
     init_sample(s, 8, 1000);
     s->len = static_cast<unsigned long>(info->length);
-    s->data = std::calloc(info->length > 0 ? info->length : 1, 1);
-    if (!s->data) return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE DATA");
+    s->data = r.alloc(info->length, 1);
+    if (!s->data)
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for SAMPLE DATA"));
     if (info->loop_end > 0) {
       info->loop = LOOP_ON;
       s->loop_start = static_cast<unsigned long>(info->loop_start);
@@ -171,7 +177,8 @@ ZODED *load_mod(const char *path, int sample_count) {
     for (int k = 0; k < info->length; k++) points[k] ^= 0x80;
     clip_sample_loop(s, info);
   }
-  if (m->restart_position > m->song_length) m->restart_position = 0;
+  // A restart at the song's end names no position to go on from: it is position 0.
+  if (m->restart_position >= m->song_length) m->restart_position = 0;
   reader_close(&r);
   music_lock(m);
   return m;

@@ -109,13 +109,17 @@ void mark_used_channels(Reader *r, bool *used) {
   });
 }
 
-// Reads instrument i's header and data. False only when memory runs out.
+// A sample without points; its small block is charged like any other.
+bool empty_sample(Reader *r, SAMPLE *s) { return r->charge(1) && give_empty_data(s); }
+
+// Reads instrument i's header and data. False only when memory or the load's budget runs out:
+// several instruments may name the same data, and each copy of it is charged.
 bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed_data, int i) {
   SAMPLE *s = &m->samples[i];
   SAMPLE_INFO *info = &m->sample_info[i];
   init_sample(s, 8, 0);
   if (!holds_data(*r, start, header) || !r->seek(header) || r->u8() != 1)
-    return give_empty_data(s);
+    return empty_sample(r, s);
   r->skip(12);
   const int hi = r->u8(), lo = r->u8(), mid = r->u8();
   const int64_t data_at = start + ((static_cast<int64_t>(hi) << 16 | mid << 8 | lo) << 4);
@@ -145,9 +149,9 @@ bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed
   s->loop_end = loop_end;
   if (points == 0) {
     s->loop_start = s->loop_end = 0;
-    return give_empty_data(s);
+    return empty_sample(r, s);
   }
-  unsigned char *data = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(points)));
+  unsigned char *data = static_cast<unsigned char *>(r->alloc(points, 1));
   if (!data) return false;
   s->data = data;
   if (!r->seek(data_at)) return give_empty_data(s);
@@ -185,11 +189,16 @@ ZODED *load_s3m(const char *path, int offset) {
   const int order_count = r.le16();
   const int instruments = r.le16();
   const int file_patterns = r.le16();
-  m->sample_info = static_cast<SAMPLE_INFO *>(
-      std::calloc(instruments > 0 ? instruments : 1, sizeof(SAMPLE_INFO)));
-  m->samples = static_cast<SAMPLE *>(std::calloc(instruments > 0 ? instruments : 1, sizeof(SAMPLE)));
+  // The orders and parapointers follow the 96-byte header: a file without room for them is cut
+  // short, and its counts must not size any table.
+  const int64_t tables = 96 + order_count + 2 * (static_cast<int64_t>(instruments) + file_patterns);
+  if (r.eof || (r.size >= 0 && r.size < start + tables))
+    return fail_load(m, &r, "S3M file is truncated");
+  m->sample_info = static_cast<SAMPLE_INFO *>(r.alloc(instruments, sizeof(SAMPLE_INFO)));
+  m->samples = static_cast<SAMPLE *>(r.alloc(instruments, sizeof(SAMPLE)));
   if (!m->sample_info || !m->samples)
-    return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO");
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO"));
   r.skip(4);
   const bool signed_data = r.le16() == 1;
   r.skip(4);
@@ -212,7 +221,10 @@ ZODED *load_s3m(const char *path, int offset) {
     kept.push_back(o);
     if (o > highest) highest = o;
   }
-  std::vector<int64_t> para(static_cast<size_t>(instruments) + file_patterns);
+  const size_t para_count = static_cast<size_t>(instruments) + file_patterns;
+  if (!r.charge(static_cast<int64_t>(para_count * sizeof(int64_t))))
+    return fail_load(m, &r, "%s", kOverBudget);
+  std::vector<int64_t> para(para_count);
   for (int64_t &p : para) p = start + static_cast<int64_t>(r.le16()) * 16;
   int pan_bytes[32] = {0};
   if (pan_marker == 252)
@@ -222,7 +234,8 @@ ZODED *load_s3m(const char *path, int offset) {
   m->sample_count = instruments;
   for (int i = 0; i < instruments; i++) {
     if (!load_sample(&r, m, start, para[i], signed_data, i))
-      return fail_load(m, &r, "Unable to allocate enough memory for data sample");
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for data sample"));
     if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
   }
 
@@ -250,15 +263,19 @@ ZODED *load_s3m(const char *path, int offset) {
   m->song_length = static_cast<int>(kept.size());
   for (int i = 0; i < m->song_length; i++) m->orders[i] = kept[i];
   const int patterns = highest + 1 > 0 ? highest + 1 : 1;
-  m->patterns = static_cast<PATTERN_INFO *>(std::calloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns) return fail_load(m, &r, "Unable to allocate enough memory for PATTERN_INFO");
+  // Every pattern the orders name gets a full grid, also when the file holds nothing for it.
+  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
   for (int p = 0; p < patterns; p++) {
     m->patterns[p].rows = kPatternRows;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(std::calloc(cells, sizeof(NOTE_INFO)));
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!m->patterns[p].notes)
-      return fail_load(m, &r, "Unable to allocate enough memory for NOTE_INFO");
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
   for (int p = 0; p < patterns && p < file_patterns; p++) {
     const int64_t at = para[instruments + p];

@@ -1,9 +1,11 @@
 // The engine's own module format (VXM): reader, detector, information and the datafile
 // callback. The reader only moves forward, so a datafile object reads exactly like a file.
 // Damaged streams are refused rather than trusted: counts are held to the module's tables, a
-// stream that ends early is an error, and sample data grows only as fast as bytes arrive.
+// stream that ends early is an error, sample data grows only as fast as bytes arrive, and the
+// heap of one load is held to twice the bytes read (see kLoadSlack).
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "music/loaders/loader.h"
 
@@ -11,9 +13,9 @@ namespace {
 
 const char kMagic[] = "ZODED 01 module : ";  // 18 bytes, no terminator in the file
 constexpr int kMagicSize = 18;
-// Sample data is read in steps of this size, so a stream claiming a huge sample costs memory
-// only for the bytes it really holds.
-constexpr int64_t kDataStep = 1 << 20;
+// Large sample data is read in steps of this size, so a stream claiming a huge sample costs
+// memory only for the bytes it really holds.
+constexpr int64_t kDataStep = 64 << 10;
 
 const char kEnded[] = "Module data ends early";
 
@@ -41,32 +43,54 @@ void read_instrument(Reader *r, INSTRUMENT_INFO *in) {
   in->fadeout = r->le16();
 }
 
-// Reads bytes of sample data into a block that grows with what arrives. Null if the stream ends
-// first or memory runs out (*short_read tells which).
+// Reads bytes of sample data. The stream's size is unknown, so a large sample is gathered in
+// steps and joined once all of it has arrived: memory follows the bytes that really come, never
+// the length the stream claims. Null if the stream ends first (*short_read) or memory or the
+// load's budget runs out.
 void *read_sample_data(Reader *r, int64_t bytes, bool *short_read) {
   *short_read = false;
-  int64_t have = 0, cap = bytes < kDataStep ? bytes : kDataStep;
-  char *data = static_cast<char *>(std::malloc(static_cast<size_t>(cap)));
-  if (!data) return nullptr;
-  while (have < bytes) {
-    if (have == cap) {
-      const int64_t next = cap * 2 < bytes ? cap * 2 : bytes;
-      char *grown = static_cast<char *>(std::realloc(data, static_cast<size_t>(next)));
-      if (!grown) {
-        std::free(data);
-        return nullptr;
-      }
-      data = grown;
-      cap = next;
+  std::vector<char *> steps;
+  auto drop_steps = [&] {
+    for (char *step : steps) {
+      std::free(step);
+      r->refund(kDataStep);
     }
-    const int64_t got = r->block(data + have, cap - have);
-    have += got;
+    steps.clear();
+  };
+  for (int64_t have = 0; bytes > kDataStep && have < bytes; have += kDataStep) {
+    const int64_t n = bytes - have < kDataStep ? bytes - have : kDataStep;
+    char *step = static_cast<char *>(r->alloc(kDataStep, 1));
+    if (!step) {
+      drop_steps();
+      return nullptr;
+    }
+    steps.push_back(step);
+    r->block(step, n);
+    if (r->eof) {
+      drop_steps();
+      *short_read = true;
+      return nullptr;
+    }
+  }
+  char *data = static_cast<char *>(r->alloc(bytes, 1));
+  if (!data) {
+    drop_steps();
+    return nullptr;
+  }
+  if (steps.empty()) {
+    r->block(data, bytes);
     if (r->eof) {
       std::free(data);
       *short_read = true;
       return nullptr;
     }
   }
+  for (size_t i = 0; i < steps.size(); i++) {
+    const int64_t at = static_cast<int64_t>(i) * kDataStep;
+    const int64_t n = bytes - at < kDataStep ? bytes - at : kDataStep;
+    std::memcpy(data + at, steps[i], static_cast<size_t>(n));
+  }
+  drop_steps();
   return data;
 }
 
@@ -135,20 +159,20 @@ ZODED *read_vxm(PACKFILE *f) {
   if (r.eof) return fail_load(m, nullptr, kEnded);
 
   if (instruments > 0) {
-    m->instruments =
-        static_cast<INSTRUMENT_INFO *>(std::calloc(instruments, sizeof(INSTRUMENT_INFO)));
+    m->instruments = static_cast<INSTRUMENT_INFO *>(r.alloc(instruments, sizeof(INSTRUMENT_INFO)));
     if (!m->instruments)
-      return fail_load(m, nullptr, "Unable to allocate enough memory for INSTRUMENT_INFO");
+      return fail_load(m, nullptr, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for INSTRUMENT_INFO"));
     m->instrument_count = instruments;
     for (int i = 0; i < instruments && !r.eof; i++) read_instrument(&r, &m->instruments[i]);
     if (r.eof) return fail_load(m, nullptr, kEnded);
   }
 
-  m->samples = static_cast<SAMPLE *>(std::calloc(samples > 0 ? samples : 1, sizeof(SAMPLE)));
-  m->sample_info =
-      static_cast<SAMPLE_INFO *>(std::calloc(samples > 0 ? samples : 1, sizeof(SAMPLE_INFO)));
+  m->samples = static_cast<SAMPLE *>(r.alloc(samples, sizeof(SAMPLE)));
+  m->sample_info = static_cast<SAMPLE_INFO *>(r.alloc(samples, sizeof(SAMPLE_INFO)));
   if (!m->samples || !m->sample_info)
-    return fail_load(m, nullptr, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO");
+    return fail_load(m, nullptr, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO"));
   m->sample_count = samples;
   for (int i = 0; i < samples; i++) {
     SAMPLE *s = &m->samples[i];
@@ -157,8 +181,10 @@ ZODED *read_vxm(PACKFILE *f) {
     if (r.eof) return fail_load(m, nullptr, kEnded);
     init_sample(s, 0, 1000);
     if (length == 0) {
-      s->data = std::calloc(1, 1);
-      if (!s->data) return fail_load(m, nullptr, "Unable to allcate enough memory for sample data");
+      s->data = r.alloc(1, 1);
+      if (!s->data)
+        return fail_load(m, nullptr, "%s",
+                         alloc_error(r, "Unable to allcate enough memory for sample data"));
       continue;
     }
     if (length > 0x7FFFFFFFu) return fail_load(m, nullptr, "Sample is too large");
@@ -183,14 +209,17 @@ ZODED *read_vxm(PACKFILE *f) {
       return fail_load(m, nullptr, "Sample has an unsupported number of bits");
     bool short_read = false;
     s->data = read_sample_data(&r, static_cast<int64_t>(length) * s->bits / 8, &short_read);
-    if (!s->data)
-      return fail_load(m, nullptr, short_read ? kEnded : "Unable to allocate enough memory for sample data");
+    if (!s->data) {
+      const char *why = alloc_error(r, "Unable to allocate enough memory for sample data");
+      return fail_load(m, nullptr, "%s", short_read ? kEnded : why);
+    }
     clip_sample_loop(s, info);
   }
 
-  m->patterns = static_cast<PATTERN_INFO *>(
-      std::calloc(patterns > 0 ? patterns : 1, sizeof(PATTERN_INFO)));
-  if (!m->patterns) return fail_load(m, nullptr, "Unable to allocate enough memory for PATTERN_INFO");
+  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, nullptr, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   const bool period = (m->flags & FLAG_XM) == 0;
   for (int p = 0; p < patterns; p++) {
@@ -199,8 +228,11 @@ ZODED *read_vxm(PACKFILE *f) {
     if (r.eof) return fail_load(m, nullptr, kEnded);
     if (pat->rows > kMaxRows) return fail_load(m, nullptr, "Pattern has too many rows");
     const int cells = pat->rows * m->channel_count;
-    pat->notes = static_cast<NOTE_INFO *>(std::calloc(cells > 0 ? cells : 1, sizeof(NOTE_INFO)));
-    if (!pat->notes) return fail_load(m, nullptr, "Unable to allocate enough memory for NOTE_INFO");
+    // A few packed bytes can name a grid of 256 rows by 64 channels: the grid is charged.
+    pat->notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
+    if (!pat->notes)
+      return fail_load(m, nullptr, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
     unpack_column(&r, pat->notes, cells, 1, period, period);
     for (int field = 2; field <= 4; field++) unpack_column(&r, pat->notes, cells, field, false, false);
     unpack_column(&r, pat->notes, cells, 5, true, false);

@@ -143,6 +143,8 @@ ZODED *load_xm(const char *path, int offset) {
   m->instrument_count = instruments;  // the cells are checked against it
   // The redirection below runs over the song; the order table holds 256 entries.
   m->song_length = song_length < kMaxOrders ? song_length : kMaxOrders;
+  // A restart at or past the song's end names no position to go on from: it is position 0.
+  if (m->restart_position >= m->song_length) m->restart_position = 0;
   int64_t pos = start + 60 + header_size;
 
   bool extra = false;
@@ -152,9 +154,10 @@ ZODED *load_xm(const char *path, int offset) {
       extra = true;
     }
   const int patterns = file_patterns + (extra ? 1 : 0);
-  m->patterns = static_cast<PATTERN_INFO *>(
-      std::calloc(patterns > 0 ? patterns : 1, sizeof(PATTERN_INFO)));
-  if (!m->patterns) return fail_load(m, &r, "Unable to allocate enough memory for PATTERN_INFO");
+  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
   m->pattern_count = patterns;
   if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
   for (int p = 0; p < file_patterns; p++) {
@@ -169,9 +172,12 @@ ZODED *load_xm(const char *path, int offset) {
     if (rows > kMaxRows) return fail_load(m, &r, "Pattern has too many rows");
     pos = here + header;
     pat->rows = rows;
+    // A header of a few bytes names a grid of up to 256 rows: the grid is charged to the load.
     const int cells = rows * m->channel_count;
-    pat->notes = static_cast<NOTE_INFO *>(std::calloc(cells > 0 ? cells : 1, sizeof(NOTE_INFO)));
-    if (!pat->notes) return fail_load(m, &r, "Unable to allocate enough memroy for NOTE_INFO");
+    pat->notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
+    if (!pat->notes)
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memroy for NOTE_INFO"));
     if (r.eof) continue;
     if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
     pos += data;
@@ -184,15 +190,17 @@ ZODED *load_xm(const char *path, int offset) {
   if (extra) {
     PATTERN_INFO *pat = &m->patterns[file_patterns];
     pat->rows = 64;
-    pat->notes = static_cast<NOTE_INFO *>(std::calloc(64 * m->channel_count, sizeof(NOTE_INFO)));
-    if (!pat->notes) return fail_load(m, &r, "Unable to allocate enough memory for NOTE_INFO");
+    pat->notes = static_cast<NOTE_INFO *>(r.alloc(64 * m->channel_count, sizeof(NOTE_INFO)));
+    if (!pat->notes)
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
   }
 
   if (instruments > 0) {
-    m->instruments =
-        static_cast<INSTRUMENT_INFO *>(std::calloc(instruments, sizeof(INSTRUMENT_INFO)));
+    m->instruments = static_cast<INSTRUMENT_INFO *>(r.alloc(instruments, sizeof(INSTRUMENT_INFO)));
     if (!m->instruments)
-      return fail_load(m, &r, "Unable to allocate enough memory for INSTRUMENT_INFO");
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unable to allocate enough memory for INSTRUMENT_INFO"));
   }
   std::vector<XMWAV> wav;
   for (int i = 0; i < instruments; i++) {
@@ -237,7 +245,15 @@ ZODED *load_xm(const char *path, int offset) {
     }
     if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
     int64_t data_offset = 0;
+    int kept = count;
     for (int k = 0; k < count; k++) {
+      if (wav.size() == wav.capacity()) {  // the table grows: charge the new block, refund the old
+        const size_t old = wav.capacity(), grown = old ? 2 * old : 16;
+        if (!r.charge(static_cast<int64_t>(grown * sizeof(XMWAV))))
+          return fail_load(m, &r, "%s", kOverBudget);
+        wav.reserve(grown);
+        r.refund(static_cast<int64_t>(old * sizeof(XMWAV)));
+      }
       XMWAV w;
       w.length = r.le32();
       w.loop_start = r.le32();
@@ -255,19 +271,28 @@ ZODED *load_xm(const char *path, int offset) {
       w.data_at = data_offset;
       data_offset += w.length;
       pos += 40;
-      if (r.eof) w.length = 0;  // a header the file does not hold describes no sample
+      // A header the file does not hold describes no sample, nor do the ones after it.
+      if (r.eof) {
+        kept = k;
+        break;
+      }
       wav.push_back(w);
     }
+    for (int &s : in->note_sample)
+      if (s > first + kept) s = 0;  // names a header that was never read: the silent sample
     for (int k = first; k < static_cast<int>(wav.size()); k++) wav[k].data_at += pos;
     pos += data_offset;
     if (!r.seek(pos)) return fail_load(m, &r, "Unable to open %s", path);
   }
 
   const int running = static_cast<int>(wav.size());
-  m->sample_info = static_cast<SAMPLE_INFO *>(std::calloc(running + 1, sizeof(SAMPLE_INFO)));
-  if (!m->sample_info) return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE_INFO");
-  m->samples = static_cast<SAMPLE *>(std::calloc(running + 1, sizeof(SAMPLE)));
-  if (!m->samples) return fail_load(m, &r, "Unable to allocate enough memory for SAMPLE");
+  m->sample_info = static_cast<SAMPLE_INFO *>(r.alloc(running + 1, sizeof(SAMPLE_INFO)));
+  if (!m->sample_info)
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for SAMPLE_INFO"));
+  m->samples = static_cast<SAMPLE *>(r.alloc(running + 1, sizeof(SAMPLE)));
+  if (!m->samples)
+    return fail_load(m, &r, "%s", alloc_error(r, "Unable to allocate enough memory for SAMPLE"));
   m->sample_count = running + 1;
   for (int i = 0; i < running; i++) {
     const XMWAV &w = wav[i];
@@ -297,8 +322,10 @@ ZODED *load_xm(const char *path, int offset) {
     s->loop_start = wide ? w.loop_start / 2 : w.loop_start;
     s->loop_end = wide ? loop_end / 2 : loop_end;
     if (w.loop_length > 0xFFFFFFFFu - w.loop_start) s->loop_end = s->len;  // sum overflowed
-    s->data = std::malloc(points > 0 ? static_cast<size_t>(points) : 1);
-    if (!s->data) return fail_load(m, &r, "Unble to allocate enough memory for sample data");
+    s->data = r.alloc(points, 1);
+    if (!s->data)
+      return fail_load(m, &r, "%s",
+                       alloc_error(r, "Unble to allocate enough memory for sample data"));
     if (points > 0) {
       if (!r.seek(w.data_at)) return fail_load(m, &r, "Unable to open %s", path);
       decode_sample(&r, static_cast<unsigned char *>(s->data), points, wide);
@@ -309,8 +336,10 @@ ZODED *load_xm(const char *path, int offset) {
     for (int &s : m->instruments[i].note_sample) s = s > 0 ? s - 1 : running;
   SAMPLE *silent = &m->samples[running];
   init_sample(silent, 8, 1000);
-  silent->data = std::calloc(1, 1);
-  if (!silent->data) return fail_load(m, &r, "Unable to allocate enough memory for sample data");
+  silent->data = r.alloc(1, 1);
+  if (!silent->data)
+    return fail_load(m, &r, "%s",
+                     alloc_error(r, "Unable to allocate enough memory for sample data"));
   reader_close(&r);
   music_lock(m);
   return m;

@@ -4,10 +4,12 @@
 #define ZIB_TESTS_FUZZ_COMMON_H
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "music/music.h"
 #include "music/voice.h"
+#include "tests/loaders/heap_peak.h"
 
 inline void fuzz_start(void) {
   install_allegro(SYSTEM_NONE, &errno, atexit);
@@ -23,6 +25,16 @@ inline void fuzz_play_and_destroy(ZODED *m) {
   for (int i = 0; i < 400; i++) music_tick();
   music_stop();
   music_destroy(m);
+}
+
+// One load may hold at most twice the input's size plus 1 MB of heap: a peak above that is a
+// fault like any crash.
+inline void fuzz_check_heap(size_t peak, size_t size) {
+  const size_t allowance = 2 * size + 1024 * 1024;
+  if (peak <= allowance) return;
+  std::fprintf(stderr, "load peaked at %zu bytes of heap for %zu bytes of input (allowance %zu)\n",
+               peak, size, allowance);
+  std::abort();
 }
 
 #endif

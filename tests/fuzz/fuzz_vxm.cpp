@@ -1,4 +1,5 @@
-// Fuzz target: read_vxm over a memory-backed packfile (the datafile path's reader).
+// Fuzz target: read_vxm over a memory-backed packfile (the datafile path's reader), its peak
+// heap held to twice the input's size plus 1 MB.
 #include <cstdint>
 #include <cstring>
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Memory memory{data, size, 0};
   PACKFILE *f = pack_fopen_vtable(&vtable, &memory);
   if (!f) return 0;
-  ZODED *m = read_vxm(f);
+  ZODED *m = nullptr;
+  fuzz_check_heap(heap_peak_of([&] { m = read_vxm(f); }), size);
   pack_fclose(f);
   fuzz_play_and_destroy(m);
   return 0;

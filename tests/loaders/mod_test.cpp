@@ -84,7 +84,7 @@ TEST_F(ModTest, HeaderSamplesAndCellsFollowTheMODRules) {
       {2, 0x1F, 0, 0, 4},  // fine-tune byte above 15 uses its low nibble; loop past the end
   };
   mod.song_length = 2;
-  mod.restart = 2;
+  mod.restart = 1;
   mod.orders = {0, 1, 0, 3};  // order 3 lies beyond the song but still counts
   mod.cells = {mod_cell(0x13, 428, 0xC, 0x40), mod_cell(2, 0, 0xF, 0x06), 0, mod_cell(1, 856, 0, 0)};
   mod.sample_data = {0x00, 0x7F, 0x80, 0xFF, /* sample 2 */ 1, 2, 3, 4, 5, 6, /* sample 3 */ 9, 9, 9};
@@ -94,7 +94,7 @@ TEST_F(ModTest, HeaderSamplesAndCellsFollowTheMODRules) {
   EXPECT_STREQ(m->name, "mod tune");
   EXPECT_EQ(m->pattern_count, 4);
   EXPECT_EQ(m->song_length, 2);
-  EXPECT_EQ(m->restart_position, 2) << "a restart equal to the song length stays";
+  EXPECT_EQ(m->restart_position, 1) << "a restart inside the song stays";
   EXPECT_EQ(m->sample_count, 31);
   EXPECT_EQ(m->instrument_count, 0);
   EXPECT_EQ(m->flags, 0);
@@ -140,12 +140,14 @@ TEST_F(ModTest, HeaderSamplesAndCellsFollowTheMODRules) {
   play_silently(m, 300);
   music_destroy(m);
 
-  mod.restart = 3;
-  write_file("restart.mod", mod.build().b);
-  m = load_mod("restart.mod", 31);
-  ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->restart_position, 0) << "a restart beyond the song becomes 0";
-  music_destroy(m);
+  for (int restart : {2, 3}) {  // at and beyond the song's end: no position to go on from
+    mod.restart = restart;
+    write_file("restart.mod", mod.build().b);
+    m = load_mod("restart.mod", 31);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->restart_position, 0) << restart;
+    music_destroy(m);
+  }
 }
 
 TEST_F(ModTest, FifteenSampleFilesHaveFourChannelsAndPatternsAt600) {

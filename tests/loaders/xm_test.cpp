@@ -27,12 +27,12 @@ struct XmFile {
   std::vector<int> orders{0};
   std::vector<XmPattern> patterns;
   std::vector<XmInstrument> instruments;
-  int flags = 1, speed = 0, tempo = 0, song_length = -1;
+  int flags = 1, speed = 0, tempo = 0, song_length = -1, restart = 0;
 
   Bytes build() const {
     Bytes b;
     b.raw("Extended Module: ").text("xm tune", 20).u8(0x1A).text("tracker", 20).le16(0x104);
-    b.le32(276).le16(song_length >= 0 ? song_length : static_cast<int>(orders.size())).le16(0);
+    b.le32(276).le16(song_length >= 0 ? song_length : static_cast<int>(orders.size())).le16(restart);
     b.le16(channels).le16(static_cast<int>(patterns.size()));
     b.le16(static_cast<int>(instruments.size())).le16(flags).le16(speed).le16(tempo);
     for (int i = 0; i < 256; i++) b.u8(i < static_cast<int>(orders.size()) ? orders[i] : 0);
@@ -78,6 +78,7 @@ TEST_F(XmTest, HeaderOrdersAndTheExtraPattern) {
   XmFile xm;
   xm.orders = {0, 1, 5, 0, 9};
   xm.song_length = 4;  // the 9 lies beyond the song and stays
+  xm.restart = 3;
   xm.patterns = {{64, Bytes()}, {32, Bytes()}};
   ZODED *m = load(xm);
   ASSERT_NE(m, nullptr) << error_text;
@@ -86,6 +87,7 @@ TEST_F(XmTest, HeaderOrdersAndTheExtraPattern) {
   EXPECT_EQ(m->speed, 6);
   EXPECT_EQ(m->tempo, 125);
   EXPECT_EQ(m->global_volume, 64);
+  EXPECT_EQ(m->restart_position, 3) << "a restart inside the song stays";
   EXPECT_EQ(std::vector<int>(m->orders, m->orders + 5), (std::vector<int>{0, 1, 2, 0, 9}));
   ASSERT_EQ(m->pattern_count, 3);
   EXPECT_EQ(m->patterns[1].rows, 32);
@@ -101,8 +103,10 @@ TEST_F(XmTest, HeaderOrdersAndTheExtraPattern) {
   xm.tempo = 150;
   xm.orders = {1, 0};
   xm.song_length = -1;
+  xm.restart = 2;
   m = load(xm);
   ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->restart_position, 0) << "a restart at the song's end names no position";
   EXPECT_EQ(m->flags, FLAG_XM | FLAG_AMIGA);
   EXPECT_EQ(m->speed, 3);
   EXPECT_EQ(m->tempo, 150);
