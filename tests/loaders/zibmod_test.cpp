@@ -100,6 +100,19 @@ Bytes tune_mod(bool jump, int sample_words = 8) {
   return b;
 }
 
+// A 32-channel MOD of `patterns` empty patterns and no sample data: 8 KB of file per pattern,
+// which the engine holds as 40 KB of notes. A VXM file packs those empty rows into a few bytes.
+Bytes wide_empty_mod(int patterns) {
+  Bytes b;
+  b.text("wide", 20);
+  for (int i = 0; i < 31; i++) b.text("", 22).be16(0).u8(0).u8(64).be16(0).be16(0);
+  b.u8(patterns).u8(0);
+  for (int i = 0; i < 128; i++) b.u8(i < patterns ? i : 0);
+  b.raw("32CH");
+  for (int i = 0; i < patterns * 64 * 32; i++) b.be32(0);
+  return b;
+}
+
 // A 15-sample MOD (no signature) whose song is one row long: a note, then a pattern break.
 Bytes mod15() {
   Bytes b;
@@ -325,6 +338,8 @@ TEST_F(ZibmodTest, ConvertingAVxmFileGivesBackTheSameBytes) {
 TEST_F(ZibmodTest, FailedConversionLeavesAnExistingOutputUntouched) {
   write_file("silent.s3m", tiny_s3m({}, false).b);  // every channel disabled: 0 channels
   write_file("big.mod", tune_mod(false, 4000).b);
+  write_file("wide.mod", wide_empty_mod(30).b);
+  ASSERT_EQ(zibmod("walk wide.mod").status, 0) << "the MOD itself loads";
   const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p', 0, 1, 2};
   struct Case {
     std::string command;
@@ -335,6 +350,10 @@ TEST_F(ZibmodTest, FailedConversionLeavesAnExistingOutputUntouched) {
       {kZibmod + " convert missing.mod out.vxm", "zibmod: cannot open missing.mod"},
       {kZibmod + " convert --all-channels silent.s3m out.vxm",
        "zibmod: silent.s3m: cannot be stored as VXM: it has no channels"},
+      // Its VXM file would be far smaller than the notes it holds: the loader would refuse it.
+      {kZibmod + " convert wide.mod out.vxm",
+       "zibmod: wide.mod: cannot be stored as VXM: the engine would refuse the file (Module needs "
+       "more memory than its file size allows)"},
       // The file system refuses bytes half way: a size limit of a few hundred bytes.
       {"sh -c 'trap \"\" XFSZ; ulimit -f 1; exec " + kZibmod + " convert big.mod out.vxm'",
        "zibmod: cannot write out.vxm: File too large"},

@@ -29,7 +29,20 @@ int cmd_convert(const Args *args) {
         *error = std::string("cannot write ") + out + ": " + error_text;
         return false;
       },
-      &why);
+      &why,
+      // The engine's loader holds a module to twice its file's size plus 1 MB of memory; a VXM
+      // file packs empty rows so tightly that a few modules need more. Such a file would never
+      // load, so it is not written.
+      [in](const char *written, std::string *error) {
+        ZODED *back = load_module(written);
+        if (back) {
+          music_destroy(back);
+          return true;
+        }
+        *error = std::string(in) + ": cannot be stored as VXM: the engine would refuse the file (" +
+                 error_text + ")";
+        return false;
+      });
   music_destroy(m);
   if (!done) {
     std::fprintf(stderr, "zibmod: %s\n", why.c_str());

@@ -75,7 +75,7 @@ bool check_input(const char *path, std::string *why) {
 }
 
 bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std::string *)> &write,
-                     std::string *why) {
+                     std::string *why, const std::function<bool(const char *, std::string *)> &check) {
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
     *why = cannot("write", path, std::strerror(EISDIR));
@@ -132,6 +132,10 @@ bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std:
   if (!ok) {
     if (!written && !refused && !write_error.empty()) return fail(write_error);
     return fail(cannot("write", path, std::strerror(e ? e : EIO)));
+  }
+  if (check) {
+    std::string check_error;
+    if (!check(temp.c_str(), &check_error)) return fail(check_error);
   }
   if (rename(temp.c_str(), path) != 0) return fail(cannot("write", path, std::strerror(errno)));
   // The rename itself is on disk once the folder is synced; a folder that cannot be synced

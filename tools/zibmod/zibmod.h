@@ -78,9 +78,11 @@ bool check_input(const char *path, std::string *why);
 /* Creates path through write: the bytes go to a new file beside it (same folder, unique name),
  * which is flushed, synced, closed and then renamed over path. Any failure removes that file
  * and leaves path as it was; *why gets "cannot write PATH: reason", or write's own message when
- * write returned false. */
+ * write returned false. A given check sees the complete file under its temporary name before the
+ * rename; when it says no, the file is removed with its message. */
 bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std::string *)> &write,
-                     std::string *why);
+                     std::string *why,
+                     const std::function<bool(const char *, std::string *)> &check = nullptr);
 
 /* Starts Allegro without a display or sound; false (with a message) on failure. */
 bool start_allegro_quietly(void);
