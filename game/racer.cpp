@@ -12,6 +12,7 @@
 
 Racer Racer1;
 Racer Racer2;
+int (*RacerNameInput)(char *buffer, int max_length, const char *prompt_format, ...) = VX_InputText;
 
 namespace {
 constexpr double kSpeedStep = 0.3;   // acceleration, braking and friction per frame
@@ -36,7 +37,7 @@ void SetupRacer(Racer *r, const char *default_name, int computer) {
     std::snprintf(r->name, sizeof r->name, "%s", default_name);
   } else {
     r->name[0] = '\0';
-    VX_InputText(r->name, RACER_NAME_ENTRY_MAX, "%s: Enter your name", default_name);
+    RacerNameInput(r->name, RACER_NAME_ENTRY_MAX, "%s: Enter your name", default_name);
     // Cancelled or confirmed empty: the racer keeps its default name.
     if (r->name[0] == '\0') std::snprintf(r->name, sizeof r->name, "%s", default_name);
   }

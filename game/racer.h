@@ -30,6 +30,8 @@ extern Racer Racer1;
 extern Racer Racer2;
 
 void SetupRacer(Racer *r, const char *default_name, int computer);
+/* The name entry SetupRacer uses for a human racer: VX_InputText, unless a test records it. */
+extern int (*RacerNameInput)(char *buffer, int max_length, const char *prompt_format, ...);
 void PlaceRacer(Racer *r);
 /* One frame of one racer: control, movement, clamping, drawing, then scoring and its scoreboard
  * column at x = column_x. Returns 1 when this racer has won. */

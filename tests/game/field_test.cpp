@@ -104,6 +104,28 @@ TEST(FieldBackground, BrownOnlyNearTheRightAndBottomEdges) {
   destroy_bitmap(bg);
 }
 
+TEST(FieldBackground, DrawsRunRowByRowColumnTestThenRowTestThenShade) {
+  // The picture is fixed by the order of the random draws: rows top to bottom, columns left to
+  // right, and per pixel the column test, the row test only if still grass, then the shade.
+  const int w = 240, h = 90;
+  BITMAP *bg = Fill(w, h, 11);
+  std::srand(11);
+  int differing = 0, border = 0;
+  for (int y = 0; y < h; y++) {
+    for (int x = 0; x < w; x++) {
+      bool is_border = x + std::rand() % 210 > w;
+      if (!is_border) is_border = y + std::rand() % 80 > h;
+      const int shade = std::rand() % 40;
+      const int want = is_border ? makecol(157, 70 + shade, 7) : makecol(0, 100 + shade, 0);
+      differing += getpixel(bg, x, y) != want;
+      border += is_border;
+    }
+  }
+  EXPECT_EQ(0, differing);
+  EXPECT_GT(border, 100) << "the field is small enough for both edges to show brown";
+  destroy_bitmap(bg);
+}
+
 TEST(FieldBackground, NarrowFieldCanTurnBrownInEveryColumn) {
   BITMAP *bg = Fill(100, 60, 3);
   int brown_in_first_column = 0;
@@ -118,4 +140,73 @@ TEST(PlayFieldGeometry, StripIsFourPixelsBelowTheTallerOfSpriteAndFont) {
   EXPECT_EQ(gametest::kScreenH - 28, PlayField->h);
   EXPECT_EQ(gametest::kScreenW, PlayField->w);
   EXPECT_EQ(24, ScoreStripTerm);
+}
+
+namespace {
+
+// A 40 x 40 target of four quarters: blue, red / transparent, yellow. Every quarter turn puts them
+// somewhere else, and at some turns a solid quarter lies over a solid quarter of the shadow.
+BITMAP *QuarteredTarget() {
+  BITMAP *t = create_bitmap(40, 40);
+  clear_to_color(t, VX_ColMask);
+  rectfill(t, 0, 0, 19, 19, makecol(0, 0, 255));
+  rectfill(t, 20, 0, 39, 19, makecol(255, 0, 0));
+  rectfill(t, 20, 20, 39, 39, makecol(255, 255, 0));
+  return t;
+}
+
+}  // namespace
+
+TEST_F(GameTest, TargetTurnsClockwiseByItsSpinOverItsShadow24PixelsDownRight) {
+  const int blue = makecol(0, 0, 255), red = makecol(255, 0, 0), yellow = makecol(255, 255, 0);
+  const int grass = makecol(0, 120, 0);
+  constexpr int kNone = -1;
+  struct {
+    unsigned char spin;
+    int quarter[2][2];  // [row][column] of the turned target: red, yellow or nothing
+  } cases[] = {
+      {0, {{blue, red}, {kNone, yellow}}},
+      {64, {{kNone, blue}, {yellow, red}}},  // a quarter turn clockwise: the top moves right
+      {128, {{yellow, kNone}, {red, blue}}},
+      {192, {{red, yellow}, {blue, kNone}}},
+  };
+  BITMAP *saved_target = TargetSprite;
+  TargetSprite = QuarteredTarget();
+  BITMAP *saved_background = FieldBackground;
+  FieldBackground = create_bitmap(PlayField->w, PlayField->h);
+  clear_to_color(FieldBackground, grass);
+  Racer1.x = Racer2.x = 20;
+  Racer1.y = Racer2.y = 20;
+  TargetX = 400;
+  TargetY = 300;
+  auto colour_at = [](const int (&quarter)[2][2], int p, int q) {  // p, q: 0 ... 39 inside the box
+    return quarter[q / 20][p / 20];
+  };
+  for (const auto &c : cases) {
+    MatchState m = {c.spin, 0};
+    DrawMatchFrame(&m);
+    // Sample points 8 or more pixels from every quarter edge of the target and of its shadow.
+    for (int dy : {10, 32, 54}) {
+      for (int dx : {10, 32, 54}) {
+        int want = grass;
+        bool shadow = false;
+        if (dx < 40 && dy < 40 && colour_at(c.quarter, dx, dy) != kNone) {
+          want = colour_at(c.quarter, dx, dy);  // the target lies over its shadow
+        } else if (dx >= 24 && dy >= 24 && colour_at(c.quarter, dx - 24, dy - 24) != kNone) {
+          shadow = true;
+        }
+        const int got = getpixel(PlayField, TargetX + dx, TargetY + dy);
+        if (shadow) {
+          EXPECT_TRUE(getr(got) == 0 && getb(got) == 0 && getg(got) < 100)
+              << "spin " << int(c.spin) << " at +" << dx << ",+" << dy << ": a shadow darkens the grass";
+        } else {
+          EXPECT_EQ(want, got) << "spin " << int(c.spin) << " at +" << dx << ",+" << dy;
+        }
+      }
+    }
+  }
+  destroy_bitmap(FieldBackground);
+  FieldBackground = saved_background;
+  destroy_bitmap(TargetSprite);
+  TargetSprite = saved_target;
 }

@@ -65,6 +65,7 @@ class GameTest : public ::testing::Test {
   void SetUp() override {
     for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
     MatchCalls = DefaultMatchCalls;
+    RacerNameInput = VX_InputText;
     ResetRacer(&Racer1, "Player", 0);
     ResetRacer(&Racer2, "Computer", 0);
     TargetX = TargetY = 0;
@@ -72,6 +73,7 @@ class GameTest : public ::testing::Test {
   void TearDown() override {
     for (int k = 0; k < KEY_MAX; k++) key[k] = 0;
     MatchCalls = DefaultMatchCalls;
+    RacerNameInput = VX_InputText;
   }
   static void ResetRacer(Racer *r, const char *name, int computer) {
     snprintf(r->name, sizeof r->name, "%s", name);

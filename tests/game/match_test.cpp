@@ -1,6 +1,9 @@
 // Scoring, the scoreboard strip, the progress bar and the order of one match frame.
 #include "game_env.h"
 
+#include "game/settings.h"
+#include "sound_recorder.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,4 +174,20 @@ TEST_F(MatchTest, ScoreOf24PlusATouchWinsAndTheWinnerNameIsAnnouncedLiterally) {
   MatchState m = {0, 0};
   EXPECT_EQ(1, DrawMatchFrame(&m));
   EXPECT_EQ((std::vector<std::string>{"announce 100% %s"}), events);
+}
+
+TEST_F(MatchTest, TouchingTheTargetPlaysTheScoreSoundOncePerPoint) {
+  gametest::FakeSoundData sounds;
+  const int saved_volume = Settings.SoundVolume;
+  Settings.SoundVolume = 200;
+  std::srand(7);  // the new spot misses racer 2 (see the first test)
+  MatchState m = {0, 0};
+  DrawMatchFrame(&m);
+  EXPECT_EQ(std::vector<std::string>{gametest::SoundLine(DATA_SOUND_SCORE, 200)}, gametest::PlayedSounds());
+  gametest::PlayedSounds().clear();
+  Racer1.x = Racer2.x = 20;  // both away from the target
+  Racer1.y = Racer2.y = 20;
+  DrawMatchFrame(&m);
+  EXPECT_EQ(std::vector<std::string>{}, gametest::PlayedSounds());
+  Settings.SoundVolume = saved_volume;
 }

@@ -2,6 +2,8 @@
 #include "game_env.h"
 
 #include "game/menu.h"
+#include "game/settings.h"
+#include "sound_recorder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -208,6 +210,83 @@ TEST_F(MenuTest, KeyWaitingInTheFrameOfAClickStillActsAndTheSelectionStaysInRang
     EXPECT_EQ(c.selected, menu.selected) << "key " << c.scancode;
     EXPECT_FALSE(keypressed());
   }
+  remove_int(ReleaseButtonLater);
+  remove_keyboard();
+}
+
+namespace {
+
+// Menu frames with every sample of the datafile recorded instead of played.
+class MenuSoundTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    saved_volume = Settings.SoundVolume;
+    Settings.SoundVolume = 77;
+  }
+  void TearDown() override {
+    Settings.SoundVolume = saved_volume;
+    MenuTest::TearDown();
+  }
+  static std::vector<std::string> Sounds(std::initializer_list<int> entries) {
+    std::vector<std::string> lines;
+    for (int e : entries) lines.push_back(gametest::SoundLine(e, 77));
+    return lines;
+  }
+  gametest::FakeSoundData sounds;
+  int saved_volume = 0;
+};
+
+}  // namespace
+
+TEST_F(MenuSoundTest, KeysPlayMoveChooseAndBackSounds) {
+  struct Case {
+    int scancode;
+    std::vector<std::string> played;
+  } cases[] = {
+      {KEY_UP, Sounds({DATA_SOUND_MOVE})},
+      {KEY_DOWN, Sounds({DATA_SOUND_MOVE})},
+      {KEY_ENTER, Sounds({DATA_SOUND_SELECT})},
+      {KEY_ESC, Sounds({DATA_SOUND_BACK})},
+      {KEY_A, {}},
+  };
+  for (const Case &c : cases) {
+    gametest::PlayedSounds().clear();
+    int result = -1;
+    menu.selected = 1;
+    HandleMenuKey(&menu, c.scancode, &result);
+    EXPECT_EQ(c.played, gametest::PlayedSounds()) << "key " << c.scancode;
+  }
+}
+
+TEST_F(MenuSoundTest, HoverPlaysTheMoveSoundOnlyWhenTheHighlightMoves) {
+  menu.selected = 0;
+  MenuAnim.last_mouse_x = MenuAnim.last_mouse_y = 0;
+  PutMouse(40, ItemY(2) + 3);  // moved onto item 2
+  DrawMenu(&menu, nullptr);
+  EXPECT_EQ(2, menu.selected);
+  EXPECT_EQ(Sounds({DATA_SOUND_MOVE}), gametest::PlayedSounds());
+  gametest::PlayedSounds().clear();
+  DrawMenu(&menu, nullptr);     // still
+  PutMouse(60, ItemY(2) + 4);   // moved, but within the highlighted item
+  DrawMenu(&menu, nullptr);
+  PutMouse(700, 500);           // moved off every item
+  DrawMenu(&menu, nullptr);
+  EXPECT_EQ(std::vector<std::string>{}, gametest::PlayedSounds());
+}
+
+TEST_F(MenuSoundTest, ClickOnTheHighlightedItemPlaysTheChooseSound) {
+  ASSERT_EQ(0, install_keyboard());
+  ASSERT_EQ(0, install_int(ReleaseButtonLater, 10));
+  clear_keybuf();
+  menu.selected = 1;
+  PutMouse(40, ItemY(1) + 3);
+  MenuAnim.last_mouse_x = 40;
+  MenuAnim.last_mouse_y = ItemY(1) + 3;
+  release_in_ticks = 15;
+  mouse_b = 1;
+  EXPECT_EQ(1, RunMenu(&menu, nullptr));
+  EXPECT_EQ(Sounds({DATA_SOUND_SELECT}), gametest::PlayedSounds());
   remove_int(ReleaseButtonLater);
   remove_keyboard();
 }

@@ -1,8 +1,13 @@
-// The driving model, the computer driver, clamping and the turning rule.
+// Naming, the driving model, the computer driver, clamping and the turning rule.
 #include "game_env.h"
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using gametest::GameTest;
 
@@ -200,6 +205,64 @@ TEST_F(GameTest, ComputerDrivesAt7TurnsAtMost4AndMostlyAimsAtTheTarget) {
   EXPECT_GT(aimed, frames / 6);
   EXPECT_GT(wandered, frames / 6);
   EXPECT_LT(wandered, frames / 3);
+}
+
+namespace {
+
+// What SetupRacer asked of the name entry, and what the player answers (null: Cancel).
+struct NameEntry {
+  std::string buffer_at_call;
+  int max_length;
+  std::string prompt;
+};
+std::vector<NameEntry> name_entries;
+const char *name_answer = nullptr;
+
+int RecordNameInput(char *buffer, int max_length, const char *prompt_format, ...) {
+  char prompt[512];
+  va_list args;
+  va_start(args, prompt_format);
+  vsnprintf(prompt, sizeof prompt, prompt_format, args);
+  va_end(args);
+  name_entries.push_back({buffer, max_length, prompt});
+  if (!name_answer) return 0;
+  std::strcpy(buffer, name_answer);
+  return 1;
+}
+
+}  // namespace
+
+TEST_F(GameTest, HumanRacerIsAskedForUpTo24CharactersAndAnEmptyNameGivesTheDefault) {
+  struct {
+    const char *default_name;
+    const char *answer;
+    const char *name;
+  } cases[] = {
+      {"Player", "Zed", "Zed"},
+      {"Player 1", "", "Player 1"},        // confirmed empty
+      {"Player 2", nullptr, "Player 2"},   // cancelled
+      {"Player", "abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwx"},
+      {"Player", "100% %s", "100% %s"},
+  };
+  RacerNameInput = RecordNameInput;
+  for (const auto &c : cases) {
+    name_entries.clear();
+    name_answer = c.answer;
+    std::strcpy(Racer1.name, "Name from the last match");
+    Racer1.score = 13;
+    Racer1.computer = 1;
+    SetupRacer(&Racer1, c.default_name, 0);
+    ASSERT_EQ(1u, name_entries.size()) << c.default_name;
+    EXPECT_EQ("", name_entries[0].buffer_at_call) << "the entry starts empty";
+    EXPECT_EQ(24, name_entries[0].max_length);
+    EXPECT_EQ(std::string(c.default_name) + ": Enter your name", name_entries[0].prompt);
+    EXPECT_STREQ(c.name, Racer1.name);
+    EXPECT_EQ(0, Racer1.score);
+    EXPECT_EQ(0, Racer1.computer);
+  }
+  name_entries.clear();
+  SetupRacer(&Racer2, "Computer", 1);
+  EXPECT_TRUE(name_entries.empty()) << "a computer racer is not asked";
 }
 
 TEST_F(GameTest, SetupOfComputerKeepsDefaultNameAndResetsScore) {

@@ -2,8 +2,11 @@
 // themselves are driven in a real window by tests/gui_interact.
 #include "widget_env.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -87,6 +90,56 @@ TEST_F(TextDialogTest, EnterCopiesTheEditedTextEscapeLeavesTheTarget) {
     EXPECT_EQ(0, wt::TextDiff(12, 11, "Edit Text String", wt::Rgb(255, 255, 255), wt::Rgb(3, 3, 255)));
     VX_DestroyTextDialog(&d);
   }
+}
+
+// Runs VX_InputText while another thread presses and releases the left button at (x, y), as a
+// player clicking until the dialog answers; a press that a frame sees waits for its release there.
+int ClickUntilAnswered(int x, int y, char *buffer, int max_length) {
+  std::atomic<bool> answered{false};
+  wt::Pointer(x, y, 0);
+  std::thread user([&] {
+    while (!answered) {
+      mouse_b = 1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      mouse_b = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const int result = VX_InputText(buffer, max_length, "%s: Enter your name", "Player");
+  answered = true;
+  user.join();
+  return result;
+}
+
+TEST_F(TextDialogTest, OkOnTheLeftTakesTheTextCancelOnTheRightLeavesTheBuffer) {
+  // A short prompt: the window is 450 wide at (10, 10); Ok spans x 240 ... 340, Cancel 350 ... 450,
+  // both y 35 ... 55. The work copy keeps the first 24 of the buffer's 30 characters.
+  const char *thirty = "abcdefghijklmnopqrstuvwxyz1234";
+  struct {
+    int x;
+    int result;
+    const char *buffer;
+  } cases[] = {
+      {290, 1, "abcdefghijklmnopqrstuvwx"},
+      {400, 0, "abcdefghijklmnopqrstuvwxyz1234"},
+  };
+  for (const auto &c : cases) {
+    char buffer[64];
+    std::strcpy(buffer, thirty);
+    EXPECT_EQ(c.result, ClickUntilAnswered(c.x, 45, buffer, 24)) << "click at " << c.x;
+    EXPECT_STREQ(c.buffer, buffer) << "click at " << c.x;
+  }
+
+  // And the captions say so: "Ok" on the left button, "Cancel" on the right one.
+  char target[32] = "Ann";
+  VX_TextDialog d;
+  VX_CreateTextDialog(&d, target, "Name", 24);
+  wt::Pointer(630, 470);
+  EXPECT_EQ(0, VX_DoTextDialog(&d));
+  const int face = wt::Rgb(147, 147, 147);
+  EXPECT_EQ(0, wt::TextDiff(240 + 52, 35 + 6, "Ok", 0, face)) << "100 - (16 + 20) halved, + 20";
+  EXPECT_EQ(0, wt::TextDiff(350 + 36, 35 + 6, "Cancel", 0, face));
+  VX_DestroyTextDialog(&d);
 }
 
 }  // namespace

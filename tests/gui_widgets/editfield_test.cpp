@@ -2,8 +2,11 @@
 // moves, and the view gliding toward the cursor.
 #include "widget_env.h"
 
+#include "gui/timer_internal.h"
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -221,6 +224,58 @@ TEST_F(EditFieldTest, GeometryAndShortenedNearTheRightEdge) {
   Press(&h, Key(KEY_C, 'c'));
   EXPECT_STREQ("abc", h.text);
   VX_DestroyEditField(&h);
+}
+
+// Columns of row y, from x0 up to x1, that hold colour c.
+std::vector<int> ColumnsOf(int c, int y, int x0, int x1) {
+  std::vector<int> columns;
+  for (int x = x0; x <= x1; x++)
+    if (wt::Pixel(x, y) == c) columns.push_back(x);
+  return columns;
+}
+
+TEST_F(EditFieldTest, LabelAboveCountLineBelowAndCursorAfterTheVisibleText) {
+  const int grey = wt::Rgb(60, 60, 60);
+  struct {
+    const char *text;
+    int width, frames, lefts;  // box width, frames for the view to glide, then Left presses
+    int cursor_left;           // first of the cursor's three columns, from the box's x
+  } cases[] = {
+      {"abc", -1, 0, 0, 25},                // after three 8-pixel characters, plus one
+      {"abc", -1, 0, 2, 9},                 // after the first character
+      {"", -1, 0, 0, 1},
+      {"abcdefghijklmnop", 40, 12, 0, 41},  // scrolled to 11: five characters shown before it
+      {"abcdefghijklmnop", 40, 12, 3, 17},  // cursor 13, still scrolled to 11
+  };
+  for (const auto &c : cases) {
+    VX_EditField f;
+    used = 0;
+    Make(&f, c.text, 24, 100, 100, c.width);
+    f.show_count = 1;
+    for (int i = 0; i < c.frames; i++) VX_DoEditField(&f);
+    for (int i = 0; i < c.lefts; i++) Press(&f, Key(KEY_LEFT));
+    // Draw with the cursor's blink phase on; redo if the timer moved the phase meanwhile.
+    for (int attempt = 0; attempt < 3; attempt++) {
+      vx_set_tick_count(20);
+      clear_to_color(VX_DoubleBuffer, grey);
+      VX_DoEditField(&f);
+      if (vx_tick_count() < 30) break;
+    }
+    const std::string count = std::to_string(std::strlen(c.text)) + " character(s) (24 max)";
+    EXPECT_EQ(0, wt::TextDiff(100, 100 - 9, "Name", 0, grey)) << c.text;
+    EXPECT_EQ(0, wt::TextDiff(100, 100 + 18, count.c_str(), 0, grey)) << c.text;
+    // The cursor is 3 pixels wide, from y + 1 down to y + 10, one row below the 10-pixel box.
+    const int left = 100 + c.cursor_left;
+    EXPECT_EQ((std::vector<int>{left, left + 1, left + 2}), ColumnsOf(0, 110, 100, 400))
+        << c.text << " lefts " << c.lefts;
+    EXPECT_EQ(std::vector<int>{}, ColumnsOf(0, 111, 100, 400)) << "nothing below the cursor";
+
+    vx_set_tick_count(5);  // the other half of the blink: no cursor
+    clear_to_color(VX_DoubleBuffer, grey);
+    VX_DoEditField(&f);
+    EXPECT_EQ(std::vector<int>{}, ColumnsOf(0, 110, 100, 400));
+    VX_DestroyEditField(&f);
+  }
 }
 
 TEST_F(EditFieldTest, TextShortenedByTheCallerIsSafe) {

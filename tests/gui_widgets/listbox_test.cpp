@@ -151,6 +151,27 @@ TEST_F(ListBoxTest, ViewerWrapsAt621Pixels) {
   EXPECT_EQ(75, static_cast<int>(std::string(l.lines[0].text).size()));
 }
 
+TEST_F(ListBoxTest, AddedTextWrapsBesideTheVerticalBarLessOnePixel) {
+  // A run without blanks is cut after the character that reaches the wrap width, so the first
+  // line's length pins that width to the pixel: width - text height - 1.
+  struct {
+    int width;
+    int first_line;
+  } cases[] = {
+      {630, 78},  // 621: 78 characters reach 624
+      {100, 12},  // 91: 12 characters reach 96 (width - 1 would give 13)
+      {105, 12},  // 96: exactly reached by 12
+      {106, 13},  // 97
+  };
+  for (const auto &c : cases) {
+    VX_CreateListBox(&l, 5, 34, c.width, 10);
+    VX_AddTextToListBox(&l, Repeat("x", 300).c_str());
+    ASSERT_GT(l.count, 1);
+    EXPECT_EQ(c.first_line, static_cast<int>(std::string(l.lines[0].text).size())) << "width " << c.width;
+    VX_DestroyListBox(&l);
+  }
+}
+
 TEST_F(ListBoxTest, RowsSelectionAndClicks) {
   VX_CreateListBox(&l, 10, 10, 200, 5);
   for (const char *t : {"zero", "one", "two", "three", "four", "five", "six"}) VX_AddListBoxItem(&l, t, nullptr);
@@ -206,6 +227,32 @@ TEST_F(ListBoxTest, NotSelectableShowsNoBarAndScrollBarsMoveTheText) {
   EXPECT_EQ(0, wt::TextDiff(11, 10, "line 15", 0, Rgb(219, 219, 219), 1));
   VX_AddListBoxItem(&l, "one more", nullptr);
   EXPECT_EQ(0, l.first) << "every added line scrolls back to the top";
+}
+
+TEST_F(ListBoxTest, HorizontalOffsetShiftsEveryRowLeftByExactlyThatManyPixels) {
+  const std::string lines[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "0123456789 abcdefghij"};
+  for (int offset : {0, 1, 13, 100}) {
+    VX_CreateListBox(&l, 10, 10, 100, 3);
+    l.selectable = 0;
+    for (const auto &line : lines) VX_AddListBoxItem(&l, line.c_str(), nullptr);
+    ASSERT_TRUE(l.has_horizontal_bar);
+    l.horizontal_offset = offset;
+    VX_DoListBox(VX_DoubleBuffer, &l);
+    EXPECT_EQ(offset, l.horizontal_offset);
+    // Each row drawn alone at x + 1 - offset, compared over the inside of the box (x 11 ... 108).
+    for (int row = 0; row < 2; row++) {
+      BITMAP *ref = create_bitmap(400, text_height(font));
+      clear_to_color(ref, Rgb(219, 219, 219));
+      textout_ex(ref, font, lines[row].c_str(), 0, 0, 0, -1);
+      int differing = 0;
+      for (int x = 11; x <= 108; x++)
+        for (int y = 1; y < text_height(font); y++)
+          differing += getpixel(ref, x - 11 + offset, y) != Pixel(x, 10 + row * 9 + y);
+      destroy_bitmap(ref);
+      EXPECT_EQ(0, differing) << "offset " << offset << " row " << row;
+    }
+    VX_DestroyListBox(&l);
+  }
 }
 
 TEST_F(ListBoxTest, FilesReadAsTextWithAnyLineEnding) {

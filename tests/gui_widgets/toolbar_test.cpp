@@ -153,6 +153,22 @@ TEST_F(ToolbarTest, SlidesBackFromEachEdgeWhileThePointerRestsThere) {
   t.y = 100;
   for (int i = 0; i < 5; i++) Frame(0, 140, 2);  // a button held: no slide
   EXPECT_EQ(-30, t.x);
+  VX_DestroyToolbar(&t);
+
+  // With the pointer inside each edge zone, holding either mouse button stops the slide (the left
+  // button on the title bar starts a drag instead, which does not move a still pointer).
+  for (const auto &c : cases) {
+    for (int buttons : {1, 2}) {
+      Make(0, 0, 1);
+      t.x = c.x;
+      t.y = c.y;
+      for (int i = 0; i < 5; i++) Frame(c.px, c.py, buttons);
+      EXPECT_EQ(c.x, t.x) << c.x << "," << c.y << " buttons " << buttons;
+      EXPECT_EQ(c.y, t.y) << c.x << "," << c.y << " buttons " << buttons;
+      VX_DestroyToolbar(&t);
+    }
+  }
+  Make(0, 0, 1);
 }
 
 TEST_F(ToolbarTest, FiringShortcutReturnsItsIndexAndQueuesNoToolbarHint) {
@@ -166,6 +182,47 @@ TEST_F(ToolbarTest, FiringShortcutReturnsItsIndexAndQueuesNoToolbarHint) {
   EXPECT_EQ(1, Frame(110, 103));  // pointer on the title bar, but no "Drag" this frame
   EXPECT_EQ(0, VX_HintCount);
   EXPECT_EQ(-1, Frame(110, 103));
+}
+
+TEST_F(ToolbarTest, ButtonsFiringInOneFrameReturnTheFirstInAddingOrder) {
+  struct {
+    std::vector<int> firing;  // indexes whose shortcut goes up, down and up together
+    int want;
+  } cases[] = {{{0, 1}, 0}, {{1, 2}, 1}, {{0, 2}, 0}, {{2}, 2}};
+  const int keys[] = {KEY_A, KEY_B, KEY_C};
+  for (const auto &c : cases) {
+    VX_CreateToolbar(&t, 100, 100, 0);
+    for (int k : keys) VX_AddToolbarButton(&t, "B", nullptr, k);
+    for (bool down : {false, true, false}) {
+      for (int i : c.firing) key[keys[i]] = down;
+      ASSERT_EQ(-1, Frame(300, 300));
+    }
+    EXPECT_EQ(c.want, Frame(300, 300)) << "first firing " << c.want;
+    for (int i : c.firing) EXPECT_TRUE(t.buttons[i].activated) << i << ": every button ran this frame";
+    VX_DestroyToolbar(&t);
+  }
+  Make(0, 0, 0);
+}
+
+TEST_F(ToolbarTest, ButtonsRunFromTheLastSoTheFirstIsDrawnOnTop) {
+  VX_CreateToolbar(&t, 100, 100, 0);
+  VX_AddToolbarButton(&t, "first", nullptr, KEY_NONE);
+  VX_AddToolbarButton(&t, "second", nullptr, KEY_NONE);
+  t.buttons[0].width = 30;  // widened so that it reaches under the second button (x 124)
+  Frame(128, 120);          // pointer over both
+  EXPECT_EQ((std::vector<std::string>{"second", "first"}), wt::HintTexts());
+  // The first button's hot face covers the second one's sunken frame where they overlap.
+  EXPECT_EQ(wt::Rgb(55, 55, 255), wt::Pixel(124, 120)) << "not the second button's dark left edge";
+  EXPECT_EQ(wt::Rgb(55, 55, 255), wt::Pixel(125, 120)) << "not the second button's icon outline";
+  EXPECT_EQ(wt::Rgb(211, 211, 211), wt::Pixel(143, 125)) << "the second button's own frame beyond";
+}
+
+TEST_F(ToolbarTest, TitleIsYellowOnTheBlueTitleBar) {
+  Make(100, 100, 1);
+  VX_SetToolbarTitle(&t, "%s", "Title 50%");
+  Frame(400, 400);
+  // Row 0 of the text lies on the bar's light top edge; the rows below on the blue face.
+  EXPECT_EQ(0, wt::TextDiff(103, 101, "Title 50%", wt::Rgb(255, 255, 0), wt::Rgb(3, 3, 255), 1));
 }
 
 TEST_F(ToolbarTest, SeparatorTakesASlotButNeverFires) {
