@@ -373,7 +373,7 @@ struct DialogsPage {
   char answer[300] = "No dialog answered yet";
 
   bool Open() {
-    VX_CreateTextDialog(&inline_dialog, target, "The text dialog, drawn in place of a frame:", 40);
+    VX_CreateTextDialog(&inline_dialog, target, "The text dialog, drawn in place of a frame:", 24);
     static const char *const kCaptions[] = {"Message box", "Yes or No", "Text input"};
     static const char *const kGlyphs[] = {"question", "yes", "player"};
     for (int i = 0; i < 3; i++) {
