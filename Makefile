@@ -14,7 +14,7 @@ ISOLATE := $(shell [ "$$(id -u)" -eq 0 ] && unshare --fork --pid --kill-child --
 
 SHELL := /bin/bash
 
-.PHONY: all deps play test test-asan test-tsan test-fuzz bench fuzz soak screenshots assets-preview clean
+.PHONY: all deps play gallery test test-asan test-tsan test-fuzz golden-update bench fuzz soak screenshots assets-preview clean
 
 all: deps
 	$(call CMAKE_GEN,$(RELEASE),RelWithDebInfo)
@@ -26,6 +26,10 @@ deps:
 play: all
 	@if [ -x $(RELEASE)/run/zibrace ]; then cd $(RELEASE)/run && ./zibrace; \
 	else echo "The game itself is not built yet; built so far:"; ls $(RELEASE)/run 2>/dev/null; fi
+
+# The toolkit gallery: every widget in every state, page by page (PgUp / PgDn, Esc quits).
+gallery: all
+	cd $(RELEASE)/run && ./vxgallery
 
 test: deps
 	@rm -f build/test-results.log
@@ -46,6 +50,14 @@ test-fuzz:
 	CC=clang CXX=clang++ $(call CMAKE_GEN,$(FUZZ),Debug,-DZIB_FUZZ=ON)
 	cmake --build $(FUZZ) -j $(JOBS)
 	timeout -k 10 900 ctest --test-dir $(FUZZ) --output-on-failure -L fuzz --no-tests=ignore | tee -a build/test-results.log; exit $${PIPESTATUS[0]}
+
+# Rewrites tests/golden/images from what the code draws now, after a deliberate change to a picture.
+# Commit the changed PNGs and say in the message why they changed.
+golden-update: deps
+	$(call CMAKE_GEN,$(ASAN),Debug,-DZIB_SANITIZE=address)
+	cmake --build $(ASAN) -j $(JOBS) --target golden_test
+	ZIB_GOLDEN_UPDATE=1 scripts/headless ctest --test-dir $(ASAN) -R '^golden_test$$' --output-on-failure
+	@git status --short tests/golden/images
 
 fuzz: deps
 	CC=clang CXX=clang++ $(call CMAKE_GEN,$(FUZZ),Debug,-DZIB_FUZZ=ON)
