@@ -32,7 +32,7 @@ void DrawProgressBar(BITMAP *bmp, int x, int y, double width, int height, float 
 }
 
 int ScoreRacer(Racer *r, int column_x) {
-  const int m = ScoreStripTerm;
+  const int m = ScoreIconSize;
   const int th = text_height(font);
   stretch_sprite(VX_DoubleBuffer, r->sprite, column_x, 1, m + 2, m + 2);
   DrawProgressBar(VX_DoubleBuffer, column_x + m + 4, 1, SCREEN_W / 3, th - 1, r->score, POINTS_TO_WIN);
@@ -52,6 +52,11 @@ int ScoreRacer(Racer *r, int column_x) {
     return 1;
   }
   return 0;
+}
+
+int UpdateRacer(Racer *r, int column_x) {
+  DriveRacer(r);
+  return ScoreRacer(r, column_x);
 }
 
 void StartMatch(MatchState *m) {

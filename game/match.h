@@ -40,6 +40,9 @@ int DrawMatchFrame(MatchState *m);
 /* A whole frame: DrawMatchFrame, wait, present, Esc question, spin. Returns the done flag. */
 int RunMatchFrame(MatchState *m);
 
+/* One frame of one racer: DriveRacer, then scoring and its scoreboard column at x = column_x.
+ * Returns 1 when this racer has won. */
+int UpdateRacer(Racer *r, int column_x);
 /* The scoring and scoreboard half of UpdateRacer. Returns 1 when the racer has won. */
 int ScoreRacer(Racer *r, int column_x);
 /* x of a racer's scoreboard column: racer 1 at 0, racer 2 at SCREEN_W / 2 - 1. */

@@ -1,8 +1,8 @@
 // The racers: naming, placement, the driving model, the computer driver, clamping and drawing.
+// Scoring is the match's business: nothing here knows of points or the scoreboard.
 #include "game/racer.h"
 
 #include "game/field.h"
-#include "game/match.h"
 #include "gui/vx.h"
 
 #include <algorithm>
@@ -20,7 +20,6 @@ constexpr double kTopSpeed = 7.0;    // tested before accelerating: tops out at 
 constexpr double kReverseLimit = -7.0;
 constexpr double kComputerSpeed = 7.0;
 constexpr int kTurnStep = 4;
-constexpr int kShadowOffset = 24;
 }  // namespace
 
 int KeyDown(int code) { return code > 0 && code < KEY_MAX && key[code]; }
@@ -111,15 +110,14 @@ void ClampRacer(Racer *r) {
 void DrawRacer(Racer *r) {
   const int x = static_cast<int>(r->x);
   const int y = static_cast<int>(r->y);
-  VX_DrawShadow(PlayField, r->sprite, static_cast<int>(r->x + kShadowOffset),
-                static_cast<int>(r->y + kShadowOffset), r->angle);
+  VX_DrawShadow(PlayField, r->sprite, static_cast<int>(r->x + SHADOW_OFFSET),
+                static_cast<int>(r->y + SHADOW_OFFSET), r->angle);
   DrawRotatedSprite(PlayField, r->sprite, x, y, r->angle);
 }
 
-int UpdateRacer(Racer *r, int column_x) {
+void DriveRacer(Racer *r) {
   SteerRacer(r);
   MoveRacer(r);
   ClampRacer(r);
   DrawRacer(r);
-  return ScoreRacer(r, column_x);
 }

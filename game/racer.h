@@ -33,12 +33,12 @@ void SetupRacer(Racer *r, const char *default_name, int computer);
 /* The name entry SetupRacer uses for a human racer: VX_InputText, unless a test records it. */
 extern int (*RacerNameInput)(char *buffer, int max_length, const char *prompt_format, ...);
 void PlaceRacer(Racer *r);
-/* One frame of one racer: control, movement, clamping, drawing, then scoring and its scoreboard
- * column at x = column_x. Returns 1 when this racer has won. */
-int UpdateRacer(Racer *r, int column_x);
+/* The driving half of one racer's frame: control, movement, clamping, drawing. The match adds the
+ * scoring half (UpdateRacer in match.h). */
+void DriveRacer(Racer *r);
 unsigned char TurnTowards(unsigned char angle, unsigned char desired, unsigned char step);
 
-/* The parts of UpdateRacer, in the order it runs them. */
+/* The parts of DriveRacer, in the order it runs them. */
 void SteerRacer(Racer *r);
 void MoveRacer(Racer *r);
 void ClampRacer(Racer *r);
