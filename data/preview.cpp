@@ -12,12 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "game/field.h"  // SHADOW_OFFSET only: the sheet shows shadows where the game puts them
 #include "music/music.h"
 
 namespace {
 
 const int kSheetW = 1280, kSheetH = 930;
-const int kShadowOffset = 24, kShadowAlpha = 115;  // as the game draws them
+const int kShadowAlpha = 115;  // as the toolkit draws shadows in true colour
 
 FONT *g_font = nullptr;
 int Col(int r, int g, int b) { return makecol(r, g, b); }
@@ -136,14 +137,14 @@ int main(int argc, char **argv) {
     BITMAP *sprite = static_cast<BITMAP *>(data[1 + r].dat);
     for (int i = 0; i < 16; i++) {
       const int x = gx + 8 + (i % 8) * 100, y = gy + 4 + (r * 2 + i / 8) * 60;
-      Shadow(sheet, sprite, x + kShadowOffset, y + kShadowOffset, i * 16);
+      Shadow(sheet, sprite, x + SHADOW_OFFSET, y + SHADOW_OFFSET, i * 16);
       rotate_sprite(sheet, sprite, x, y, itofix(i * 16));
     }
   }
   BITMAP *target = static_cast<BITMAP *>(data[3].dat);
   for (int i = 0; i < 8; i++) {
     const int x = gx + 30 + i * 100, y = gy + 254;
-    Shadow(sheet, target, x + kShadowOffset, y - 12 + kShadowOffset / 2, i * 21);
+    Shadow(sheet, target, x + SHADOW_OFFSET, y - 12 + SHADOW_OFFSET / 2, i * 21);
     rotate_sprite(sheet, target, x, y - 12, itofix(i * 21));
   }
 

@@ -9,13 +9,12 @@
 
 BITMAP *PlayField = nullptr;
 BITMAP *FieldBackground = nullptr;
-int ScoreStripTerm = 0;
+int ScoreIconSize = 0;
 int TargetX = 0;
 int TargetY = 0;
 
 namespace {
 constexpr int kStripPadding = 4;
-constexpr int kShadowOffset = 24;
 // Only columns this close to the right edge, and rows this close to the bottom, can turn brown.
 constexpr int kBorderReachX = 210;
 constexpr int kBorderReachY = 80;
@@ -25,7 +24,7 @@ constexpr int kShades = 40;
 int ScoreStripHeight(int sprite_h, int text_h) { return std::max(sprite_h, text_h) + kStripPadding; }
 
 int CreatePlayField(BITMAP *double_buffer, int racer_h, int text_h) {
-  ScoreStripTerm = std::max(racer_h, text_h);
+  ScoreIconSize = std::max(racer_h, text_h);
   const int strip = ScoreStripHeight(racer_h, text_h);
   if (!double_buffer || strip >= double_buffer->h) return 0;
   PlayField = create_sub_bitmap(double_buffer, 0, strip, double_buffer->w, double_buffer->h - strip);
@@ -67,7 +66,7 @@ void PlaceTarget(void) {
 }
 
 void DrawTarget(unsigned char spin) {
-  VX_DrawShadow(PlayField, TargetSprite, TargetX + kShadowOffset, TargetY + kShadowOffset, spin);
+  VX_DrawShadow(PlayField, TargetSprite, TargetX + SHADOW_OFFSET, TargetY + SHADOW_OFFSET, spin);
   DrawRotatedSprite(PlayField, TargetSprite, TargetX, TargetY, spin);
 }
 

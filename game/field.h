@@ -8,9 +8,14 @@
 
 #include <allegro.h>
 
+/* The drop shadows of the target and the racers fall this many pixels right of and below them. */
+#define SHADOW_OFFSET 24
+
 extern BITMAP *PlayField;       /* sub-bitmap of VX_DoubleBuffer below the scoreboard strip */
 extern BITMAP *FieldBackground; /* the speckle pattern, PlayField's size */
-extern int ScoreStripTerm;      /* larger of racer 1's sprite height and the font height */
+/* The scoreboard's icon size: the larger of racer 1's sprite height and the font height. Each
+ * racer's icon is drawn ScoreIconSize + 2 pixels square and its progress bar starts 4 pixels on. */
+extern int ScoreIconSize;
 extern int TargetX, TargetY;    /* top-left of the target's unrotated box, in play-field pixels */
 
 /* Height of the scoreboard strip above the play field for a racer 1 sprite `sprite_h` high. */

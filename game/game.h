@@ -2,10 +2,16 @@
  * Zibrace!: the race game itself. It owns the flow of control and calls the VX toolkit (gui/) and
  * the music engine (music/); neither library calls back into the game.
  *
- * Files: main (start-up and teardown, game_main), gamedata (the game datafile, its checks and the
- * sound effects), field (play field, speckled background, target), racer (racer records, driving
- * model, computer driver), match (match loop and scoreboard), menu (title screen and main menu),
- * settings ("zib.ini").
+ * Files, each with its header:
+ *   main           Allegro's entry, which runs game_main
+ *   lifecycle      game_main as start-up, main menu and shut-down (StartGame, RunGame, ShutdownGame)
+ *   gamedata       the game datafile, its checks and the sound effects (declared here, in game.h)
+ *   datafile_scan  the check of "zib.dat" before Allegro loads it
+ *   settings       "zib.ini"
+ *   field          play field, speckled background, target
+ *   racer          racer records, driving model, computer driver (knows nothing of scoring)
+ *   match          match loop, scoring and scoreboard
+ *   menu           title screen and main menu
  *
  * Ownership: the game datafile owns the sprites, font, music modules and samples; the game only
  * borrows them and unloads the datafile at exit. The play field is a sub-bitmap of the toolkit's
@@ -25,6 +31,7 @@
 #define GAME_VERSION "1.3"
 #define GAME_DATA_FILE "zib.dat"
 #define GAME_HELP_FILE "zib.txt"
+#define GAME_TICK_RATE 30 /* the toolkit tick, per second */
 
 /* What each entry of "zib.dat" holds; entries are used by position only. */
 enum GameDataEntry {
@@ -65,7 +72,23 @@ void PlaySound(int entry);
 /* 1 when a screen of w by h pixels may be asked of Allegro: both sides 1 to 8192. */
 int ScreenSizeAllowed(int w, int h);
 
-/* The program: start-up, the main menu, teardown. Returns the process exit status. */
+/* The program: StartGame, RunGame, ShutdownGame. Returns the process exit status. */
 int game_main(void);
+
+/* Start-up in the order the libraries need: Allegro, timer, sound and the music engine, mouse,
+ * settings, graphics mode, LoadRaceData, VX_Init, OpenPlayField, keyboard, music volume.
+ * Returns 1, or 0 once the player has been told why the game cannot run. */
+int StartGame(void);
+/* The main menu, until the player chooses exit. */
+void RunGame(void);
+/* Teardown, the other way round; ends with saving the settings and VX_Shutdown. */
+void ShutdownGame(void);
+
+/* The start-up steps after the graphics mode that tests and benchmarks share with StartGame.
+ * LoadRaceData: LoadGameData, then each racer gets its sprite. OpenPlayField (after VX_Init and
+ * LoadRaceData): the play field for racer 1's sprite and the font, its background filled.
+ * Each returns 1, or 0 (LoadRaceData with the reason in `message`). */
+int LoadRaceData(const char *path, char *message, size_t size);
+int OpenPlayField(void);
 
 #endif

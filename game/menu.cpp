@@ -249,13 +249,17 @@ int RunMenu(Menu *m, BITMAP *background) {
   return result;
 }
 
+void CreateMainMenu(Menu *m) {
+  CreateMenu(m, GAME_TITLE);
+  AddMenuItem(m, "New Single Player Game", "player");
+  AddMenuItem(m, "New 2 Player Game", "multiplayer");
+  AddMenuItem(m, "Help", "question");
+  AddMenuItem(m, "Exit Game", "exit");
+}
+
 void RunMainMenu(void) {
   Menu menu;
-  CreateMenu(&menu, GAME_TITLE);
-  AddMenuItem(&menu, "New Single Player Game", "player");
-  AddMenuItem(&menu, "New 2 Player Game", "multiplayer");
-  AddMenuItem(&menu, "Help", "question");
-  AddMenuItem(&menu, "Exit Game", "exit");
+  CreateMainMenu(&menu);
 
   BITMAP *background = static_cast<BITMAP *>(GameData[DATA_MENU_BACKGROUND].dat);
   for (;;) {

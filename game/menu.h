@@ -48,6 +48,8 @@ void DrawTitleScreen(BITMAP *background, int colour, const char *format, ...)
 void ReleaseTitleScreen(void);
 int DrawMenu(Menu *m, BITMAP *background);
 int RunMenu(Menu *m, BITMAP *background);
+/* The main menu's four items, "New Single Player Game" to "Exit Game", on a new menu. */
+void CreateMainMenu(Menu *m);
 void RunMainMenu(void);
 
 /* One step of the pulse and glyph-size animations for a font `text_h` pixels high. */

@@ -42,21 +42,15 @@ bool StartMode(const Mode &m) {
     std::fprintf(stderr, "cannot set %dx%dx%d: %s\n", m.w, m.h, m.depth, allegro_error);
     return false;
   }
+  // The game's own start-up steps after the graphics mode, in its order.
   char problem[512];
-  if (!VX_Init(30)) return false;
-  if (!LoadGameData(GAME_DATA_FILE, problem, sizeof problem)) {
+  if (!LoadRaceData(GAME_DATA_FILE, problem, sizeof problem)) {
     std::fprintf(stderr, "%s (run from the game's run folder)\n", problem);
     return false;
   }
-  Racer1.sprite = Racer1Sprite;
-  Racer2.sprite = Racer2Sprite;
-  if (!CreatePlayField(VX_DoubleBuffer, Racer1Sprite->h, text_height(font))) return false;
-  FillFieldBackground();
-  CreateMenu(&menu, GAME_TITLE);
-  AddMenuItem(&menu, "New Single Player Game", "player");
-  AddMenuItem(&menu, "New 2 Player Game", "multiplayer");
-  AddMenuItem(&menu, "Help", "question");
-  AddMenuItem(&menu, "Exit Game", "exit");
+  if (!VX_Init(GAME_TICK_RATE)) return false;
+  if (!OpenPlayField()) return false;
+  CreateMainMenu(&menu);
   menu_background = static_cast<BITMAP *>(GameData[DATA_MENU_BACKGROUND].dat);
   std::snprintf(Racer1.name, sizeof Racer1.name, "Player");
   std::snprintf(Racer2.name, sizeof Racer2.name, "Computer");

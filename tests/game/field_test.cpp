@@ -139,7 +139,7 @@ TEST(PlayFieldGeometry, StripIsFourPixelsBelowTheTallerOfSpriteAndFont) {
   EXPECT_EQ(34, ScoreStripHeight(24, 30));  // a font taller than the racer
   EXPECT_EQ(gametest::kScreenH - 28, PlayField->h);
   EXPECT_EQ(gametest::kScreenW, PlayField->w);
-  EXPECT_EQ(24, ScoreStripTerm);
+  EXPECT_EQ(24, ScoreIconSize);
 }
 
 namespace {

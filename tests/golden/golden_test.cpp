@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kW = 800, kH = 600;
-constexpr int kTickRate = 30;
 constexpr int kTickCount = 20;  // the blinking cursor's visible half
 // Where the pointer rests: over no widget of any page or screen.
 constexpr int kPointerX = 620, kPointerY = 520;
@@ -44,9 +43,9 @@ void ReleaseKeys() {
 
 // The toolkit with its tick frozen, so that a blinking cursor is always caught in the same phase.
 bool StartToolkit() {
-  if (!VX_Init(kTickRate)) return false;
+  if (!VX_Init(GAME_TICK_RATE)) return false;
   VX_StopTimer();
-  vx_set_tick_rate(kTickRate);
+  vx_set_tick_rate(GAME_TICK_RATE);
   vx_set_tick_count(kTickCount);
   ParkPointer();
   ReleaseKeys();
@@ -196,14 +195,11 @@ class GameGolden : public ::testing::TestWithParam<int> {
     depth_ = GetParam();
     ASSERT_TRUE(golden::OpenMemoryScreen(depth_, kW, kH));
     char problem[512];
-    ASSERT_EQ(1, LoadGameData(GAME_DATA_FILE, problem, sizeof problem)) << problem;
-    Racer1.sprite = Racer1Sprite;
-    Racer2.sprite = Racer2Sprite;
+    ASSERT_EQ(1, LoadRaceData(GAME_DATA_FILE, problem, sizeof problem)) << problem;
     ASSERT_TRUE(StartToolkit());
-    ASSERT_EQ(1, CreatePlayField(VX_DoubleBuffer, Racer1Sprite->h, text_height(font)));
     // The game never seeds rand: its first field is the one of the default seed.
     std::srand(1);
-    FillFieldBackground();
+    ASSERT_EQ(1, OpenPlayField());
     MatchCalls = DefaultMatchCalls;
   }
   void TearDown() override {
@@ -220,11 +216,7 @@ class GameGolden : public ::testing::TestWithParam<int> {
   // One presented frame of the main menu, as RunMainMenu builds it, with item `selected` lit.
   static void ShowMenu(int selected) {
     Menu menu;
-    CreateMenu(&menu, GAME_TITLE);
-    AddMenuItem(&menu, "New Single Player Game", "player");
-    AddMenuItem(&menu, "New 2 Player Game", "multiplayer");
-    AddMenuItem(&menu, "Help", "question");
-    AddMenuItem(&menu, "Exit Game", "exit");
+    CreateMainMenu(&menu);
     menu.selected = selected;
     MenuAnim = MenuAnimation{128, 1, 10, 1, kPointerX, kPointerY};  // the start values; the pointer rests
     ParkPointer();
