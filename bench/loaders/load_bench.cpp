@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/loaders/heap_meter.h"
 #include "music/music.h"
+#include "tests/support/heap_peak.h"
 
 namespace {
 
@@ -101,10 +101,8 @@ void BM_AllLibopenmpt(benchmark::State &state) {
 void BM_FileOurs(benchmark::State &state, const ModuleFile *f) {
   for (auto _ : state) load_ours(*f);
   state.counters["bytes"] = static_cast<double>(f->bytes.size());
-  if (heap_meter_available()) {
-    heap_meter_start();
-    load_ours(*f);
-    const double peak = static_cast<double>(heap_meter_peak());
+  if (heap_peak_available()) {
+    const double peak = static_cast<double>(heap_peak_of([f] { load_ours(*f); }));
     const double goal = 2.0 * static_cast<double>(f->bytes.size()) + 1024.0 * 1024.0;
     state.counters["peak_heap"] = peak;
     state.counters["heap_goal"] = goal;

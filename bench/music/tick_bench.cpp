@@ -4,7 +4,7 @@
 
 #include "music/music.h"
 #include "music/voice.h"
-#include "tests/music/module_builder.h"
+#include "tests/support/module_builder.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "music/music.h"
 #include "music/voice.h"
-#include "tests/loaders/heap_peak.h"
+#include "tests/support/heap_peak.h"
 
 inline void fuzz_start(void) {
   install_allegro(SYSTEM_NONE, &errno, atexit);

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "tests/loaders/builders.h"
-#include "tests/loaders/heap_peak.h"
+#include "tests/support/heap_peak.h"
 
 namespace {
 

@@ -3,17 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "music/music.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// Allegro's sound driver module keeps a few bytes it never frees and is unloaded before the leak
-// check can name it; its start-up and shutdown are not ours to check.
-#define DRIVER_ALLOCATIONS_BEGIN __lsan_disable()
-#define DRIVER_ALLOCATIONS_END __lsan_enable()
-#else
-#define DRIVER_ALLOCATIONS_BEGIN
-#define DRIVER_ALLOCATIONS_END
-#endif
+#include "tests/support/real_sound.h"
 
 namespace {
 
@@ -29,11 +19,7 @@ int free_voices(SAMPLE *probe) {
 TEST(Install, RealDriverVoiceLimitsAndSecondInstall) {
   ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << "needs an X display";
   ASSERT_EQ(install_timer(), 0);
-  reserve_voices(32, 0);
-  DRIVER_ALLOCATIONS_BEGIN;
-  const int sound = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-  DRIVER_ALLOCATIONS_END;
-  if (sound != 0) {
+  if (InstallRealSound(32) != 0) {
     allegro_exit();
     GTEST_SKIP() << "no digital sound driver: " << allegro_error;
   }
@@ -52,9 +38,10 @@ TEST(Install, RealDriverVoiceLimitsAndSecondInstall) {
   EXPECT_EQ(free_voices(probe), before);
   EXPECT_EQ(music_install(16), 1);  // again after a remove
   destroy_sample(probe);
-  DRIVER_ALLOCATIONS_BEGIN;
-  allegro_exit();  // runs music_remove through Allegro's exit list before sound goes away
-  DRIVER_ALLOCATIONS_END;
+  {
+    DriverAllocations quiet;
+    allegro_exit();  // runs music_remove through Allegro's exit list before sound goes away
+  }
   EXPECT_EQ(music_install(0), -1);
 }
 

@@ -12,7 +12,7 @@
 
 #include "music/inspect.h"
 #include "music/mixer.h"
-#include "tests/music/module_builder.h"
+#include "tests/support/module_builder.h"
 
 namespace {
 

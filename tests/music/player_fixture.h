@@ -10,7 +10,7 @@
 
 #include "music/inspect.h"
 #include "music/player.h"
-#include "tests/music/module_builder.h"
+#include "tests/support/module_builder.h"
 #include "tests/music/voice_recorder.h"
 
 class PlayerTest : public ::testing::Test {

@@ -24,17 +24,8 @@
 
 #include "music/music.h"
 #include "music/player.h"
-#include "tests/music/module_builder.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The sound driver keeps a few bytes it never frees; its start-up and shutdown are not ours.
-#define DRIVER_ALLOCATIONS_BEGIN __lsan_disable()
-#define DRIVER_ALLOCATIONS_END __lsan_enable()
-#else
-#define DRIVER_ALLOCATIONS_BEGIN
-#define DRIVER_ALLOCATIONS_END
-#endif
+#include "tests/support/module_builder.h"
+#include "tests/support/real_sound.h"
 
 namespace {
 
@@ -134,11 +125,7 @@ TEST(ResumeAudio, ResumeBringsBackHeldAndOneShotNotesWherePauseStoppedThem) {
 
   ASSERT_EQ(install_allegro(SYSTEM_AUTODETECT, &errno, atexit), 0) << "needs an X display";
   ASSERT_EQ(install_timer(), 0);
-  reserve_voices(8, 0);
-  DRIVER_ALLOCATIONS_BEGIN;
-  const int sound = install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
-  DRIVER_ALLOCATIONS_END;
-  if (sound != 0) {
+  if (InstallRealSound(8) != 0) {
     allegro_exit();
     GTEST_SKIP() << "no digital sound driver: " << allegro_error;
   }
@@ -185,9 +172,10 @@ TEST(ResumeAudio, ResumeBringsBackHeldAndOneShotNotesWherePauseStoppedThem) {
   EXPECT_EQ(voice_check(player.voice_table[0]), player.init_sample);
   EXPECT_EQ(voice_check(right), player.init_sample);
 
-  DRIVER_ALLOCATIONS_BEGIN;
-  remove_sound();  // closes the capture file
-  DRIVER_ALLOCATIONS_END;
+  {
+    DriverAllocations quiet;
+    remove_sound();  // closes the capture file
+  }
   allegro_exit();
 
   std::vector<short> pcm;

@@ -9,7 +9,7 @@
 #include "music/inspect.h"
 #include "music/music.h"
 #include "music/voice.h"
-#include "tests/music/module_builder.h"
+#include "tests/support/module_builder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// Builds small modules in memory for the player tests. The result is allocated the way the
-// loaders allocate (malloc family), so music_destroy frees it.
-#ifndef ZIB_TESTS_MUSIC_MODULE_BUILDER_H
-#define ZIB_TESTS_MUSIC_MODULE_BUILDER_H
+// Builds small modules in memory for the player tests and benchmarks. The result is allocated the
+// way the loaders allocate (malloc family), so music_destroy frees it.
+#ifndef ZIB_TESTS_SUPPORT_MODULE_BUILDER_H
+#define ZIB_TESTS_SUPPORT_MODULE_BUILDER_H
 
 #include <cstdlib>
 #include <cstring>

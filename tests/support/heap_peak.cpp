@@ -1,5 +1,5 @@
 // The heap meter behind heap_peak_of: sanitizer allocator hooks or glibc wrappers.
-#include "tests/loaders/heap_peak.h"
+#include "tests/support/heap_peak.h"
 
 #include <atomic>
 

@@ -1,9 +1,9 @@
-/* heap_peak.h - the peak heap of one operation, for tests that hold a loader to its memory
- * bound. Counts every allocation of the process (malloc family and operator new, also inside
+/* heap_peak.h - the peak heap of one operation, for tests and benchmarks that hold a loader to
+ * its memory bound. Counts every allocation of the process (malloc family and operator new, also inside
  * Allegro): through the sanitizer's allocator hooks under AddressSanitizer, else by wrapping
  * glibc's allocator. Single-threaded measurements only. */
-#ifndef ZIB_TESTS_LOADERS_HEAP_PEAK_H
-#define ZIB_TESTS_LOADERS_HEAP_PEAK_H
+#ifndef ZIB_TESTS_SUPPORT_HEAP_PEAK_H
+#define ZIB_TESTS_SUPPORT_HEAP_PEAK_H
 
 #include <cstddef>
 #include <functional>
