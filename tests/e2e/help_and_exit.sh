@@ -31,12 +31,7 @@ key_tap Return
 check "Ok returns to the menu" wait_for_menu after-error 10
 
 key_tap Down; sleep 0.3; key_tap Return
-m=$(msg_wait 15) || fail "a shutdown message box appears"
-if [ -n "$m" ]; then
-  check "the shutdown box points at the log" test "$(msg_text "$m")" = 'VURI generated 1 or more error messages, view "vxuierr.log" for details'
-  msg_dismiss "$m"
-fi
-app_wait_exit 20
+shutdown_box_then_exit "the shutdown box points at the log"
 check "exit with status 0" test "${APP_RC:-x}" = 0
 ini=$GAME_DIR/zib.ini
 for kv in video:ScreenWidth video:ScreenHeight video:bpp video:window sound:SoundVolume sound:MusicVolume \

@@ -218,6 +218,16 @@ msg_dismiss() {
   timeout 3 xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return
   local i; for i in $(seq 30); do xwininfo -id "$1" >/dev/null 2>&1 || break; sleep 0.1; done
 }
+shutdown_box_then_exit() {  # after Exit Game with errors logged: the shutdown box names the log
+  local m              # (checked as "WHAT"), is dismissed, and the game ends; sets APP_RC
+  m=$(msg_wait 15) || fail "a shutdown message box appears"
+  if [ -n "$m" ]; then
+    # "VURI" is the toolkit's old name, kept on purpose in its messages.
+    check "$1" test "$(msg_text "$m")" = 'VURI generated 1 or more error messages, view "vxuierr.log" for details'
+    msg_dismiss "$m"
+  fi
+  app_wait_exit 20
+}
 
 e2e_cleanup() { app_stop; x_stop; rm -rf "$E2E_DIR"; }
 trap e2e_cleanup EXIT

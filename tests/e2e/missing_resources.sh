@@ -18,12 +18,7 @@ check "10 by 10 pixels" yellow 709 459
 check "and no larger" eval "! yellow 710 454 && ! yellow 704 460"
 check "the menu still answers the keyboard" test -n "$(key_tap Up; sleep 0.4; selected_y "$(shot up)")"
 key_tap Return
-m=$(msg_wait 15) || fail "a shutdown message box appears"
-if [ -n "$m" ]; then
-  check "it names vxuierr.log" test "$(msg_text "$m")" = 'VURI generated 1 or more error messages, view "vxuierr.log" for details'
-  msg_dismiss "$m"
-fi
-app_wait_exit 20
+shutdown_box_then_exit "it names vxuierr.log"
 check "exit with status 0, no crash (got ${APP_RC:-none})" test "${APP_RC:-x}" = 0
 n=$(grep -c '^.*>VX_Init: Unable to load mouse pointer entry from datafile' "$GAME_DIR/vxuierr.log")
 check "four pointer records in the log (got $n)" test "$n" = 4
