@@ -47,6 +47,7 @@ int StartScreen(void) {
   const int mode = Settings.window ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT;
   if (!ScreenSizeAllowed(Settings.ScreenWidth, Settings.ScreenHeight) ||
       set_gfx_mode(mode, Settings.ScreenWidth, Settings.ScreenHeight, 0, 0) < 0) {
+    // The two spaces after the full stop are the message's own; kept on purpose.
     allegro_message("Unable to set video mode: %d by %d.  Please check zib.ini", Settings.ScreenWidth,
                     Settings.ScreenHeight);
     return 0;

@@ -78,6 +78,7 @@ int VX_CreateButtonEx(VX_Button *b, const char *caption, BITMAP *icon, int x, in
     stretch_blit(icon, b->icon, 0, 0, icon->w, icon->h, 0, 0, VX_GLYPH_SIZE, VX_GLYPH_SIZE);
   } else {
     if (separator) {
+      // "Seperator" is the message's own spelling, kept on purpose.
       VX_LogError("VX_CreateButtonEx: Seperator buttons must have a bitmap");
       return 0;
     }
@@ -126,6 +127,7 @@ int VX_CreateButton(VX_Button *b, const char *caption, const char *glyph_name, i
       return 0;
     }
   }
+  // "seperator" is the glyph name callers use; the spelling is kept on purpose.
   const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
   const int made = VX_CreateButtonEx(b, caption, glyph, x, y, key, separator);
   if (glyph) destroy_bitmap(glyph);

@@ -75,6 +75,7 @@ int VX_Init(int rate) {
 
 void VX_Shutdown(void) {
   if (VX_ErrorsLogged())
+    // "VURI" is the toolkit's old name, kept on purpose in its messages.
     allegro_message("VURI generated 1 or more error messages, view \"%s\" for details", VX_LOG_FILE);
 
   if (VX_DoubleBuffer) destroy_bitmap(VX_DoubleBuffer);

@@ -5,6 +5,7 @@
 BITMAP *VX_LoadGlyph(const char *name) {
   BITMAP *glyph = create_bitmap(VX_GLYPH_SIZE, VX_GLYPH_SIZE);
   if (!glyph) {
+    // The two spaces after the full stop are the message's own; kept on purpose.
     VX_LogError(
         "VX_LoadGlyph: Unable to create glyph bitmap (%d by %d).  The datafile bitmap entry (\"%s\") "
         "was not loaded and the glyph was not created.",

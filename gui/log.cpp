@@ -19,6 +19,7 @@ void VX_LogError(const char *format, ...) {
 
   FILE *log = std::fopen(VX_LOG_FILE, "a");
   if (!log) {
+    // "VURI" is the toolkit's old name, kept on purpose in its messages.
     allegro_message(
         "VX_LogError: VURI was unable to write the following error to the log file (the log file "
         "could not be opened):\n%s",

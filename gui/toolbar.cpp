@@ -164,6 +164,7 @@ void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_n
       VX_LogError("VX_AddToolbarButton: Unable to load glyph entry \"%s\" when creating \"%s\" button.", glyph_name,
                   caption ? caption : "");
   }
+  // "seperator" is the glyph name callers use; the spelling is kept on purpose.
   const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
   VX_AddToolbarButtonEx(t, caption, glyph, key, separator);
   if (glyph) destroy_bitmap(glyph);
@@ -229,6 +230,7 @@ int VX_DoToolbar(VX_Toolbar *t) {
 
   switch (hint) {
     case kHintDrag: VX_ShowHint(mouse_x + 15, t->y + 15, "Drag"); break;
+    // "can not" is the hint's own spelling, kept on purpose.
     case kHintLocked: VX_ShowHint(mouse_x + 15, t->y + 15, "This toolbar can not be dragged!"); break;
     case kHintPosition: VX_ShowHint(mouse_x + 15, t->y + 15, "%d, %d", t->x, t->y); break;
     case kHintNone: break;

@@ -158,6 +158,7 @@ int music_install(int voices) {
   if (!player.init_sample) {
     SAMPLE *spl = static_cast<SAMPLE *>(std::calloc(1, sizeof(SAMPLE)));
     if (!spl) {
+      // "setup" as one word is the message's own; kept on purpose.
       music_set_error("Unable to setup initialization sample");
       return -1;
     }
@@ -171,6 +172,7 @@ int music_install(int voices) {
     spl->param = static_cast<unsigned long>(-1);
     spl->data = std::calloc(1, 1);  // zero frames, but never a null block
     if (!spl->data) {
+      // "setup" as one word is the message's own; kept on purpose.
       music_set_error("ZODED : Not enough memory to setup initialization sample");
       std::free(spl);
       return -1;

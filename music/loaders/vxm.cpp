@@ -183,6 +183,7 @@ ZODED *read_vxm(PACKFILE *f) {
     if (length == 0) {
       s->data = r.alloc(1, 1);
       if (!s->data)
+        // "allcate" is the message's own spelling, kept on purpose.
         return fail_load(m, nullptr, "%s",
                          alloc_error(r, "Unable to allcate enough memory for sample data"));
       continue;

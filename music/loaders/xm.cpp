@@ -176,6 +176,7 @@ ZODED *load_xm(const char *path, int offset) {
     const int cells = rows * m->channel_count;
     pat->notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
     if (!pat->notes)
+      // "memroy" is the message's own spelling, kept on purpose.
       return fail_load(m, &r, "%s",
                        alloc_error(r, "Unable to allocate enough memroy for NOTE_INFO"));
     if (r.eof) continue;
@@ -324,6 +325,7 @@ ZODED *load_xm(const char *path, int offset) {
     if (w.loop_length > 0xFFFFFFFFu - w.loop_start) s->loop_end = s->len;  // sum overflowed
     s->data = r.alloc(points, 1);
     if (!s->data)
+      // "Unble" is the message's own spelling, kept on purpose.
       return fail_load(m, &r, "%s",
                        alloc_error(r, "Unble to allocate enough memory for sample data"));
     if (points > 0) {
