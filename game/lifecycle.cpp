@@ -11,6 +11,8 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+
 namespace {
 
 constexpr int kMaxVoices = 32;
@@ -92,9 +94,12 @@ int StartGame(void) {
     return 0;
   }
   if (!OpenPlayField()) {
+    // The size is read before text mode, which sets the screen's size to 0 by 0.
+    std::snprintf(problem, sizeof problem, "Unable to create the play field bitmaps (%d by %d)", SCREEN_W,
+                  SCREEN_H);
     UnloadGameData();
     set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
-    allegro_message("Unable to create the play field bitmaps (%d by %d)", SCREEN_W, SCREEN_H);
+    allegro_message("%s", problem);
     VX_Shutdown();
     return 0;
   }
