@@ -12,12 +12,12 @@ struct ModCell {
   int sample, period, command, parameter;
 };
 
-Bytes mod_file(const std::vector<ModCell> &rows) {
+Bytes mod_file(const std::vector<ModCell> &rows, int finetune = 0) {
   Bytes b;
   b.text("effects", 20);
   for (int i = 0; i < 31; i++) {
     const int words = i < 2 ? 1000 : 0, volume = i == 0 ? 32 : (i == 1 ? 48 : 0);
-    b.text("smp", 22).be16(words).u8(0).u8(volume).be16(0).be16(0);
+    b.text("smp", 22).be16(words).u8(i == 0 ? finetune : 0).u8(volume).be16(0).be16(0);
   }
   b.u8(2).u8(0).u8(0).u8(1).fill(126).raw("M.K.");
   auto cell = [&b](const ModCell &c) {
@@ -119,6 +119,24 @@ std::vector<EffectCase> mod_cases() {
 
 TEST_F(EffectTableTest, ModCommandsReachTheVoice) {
   for (const EffectCase &c : mod_cases()) run(c, "fx.mod", mod_hz);
+}
+
+// The fine-tune nibble picks the sample's middle-C rate c; the note 8363 then gets period
+// 14318184 / c and the voice that period's rate.
+TEST_F(EffectTableTest, ModFineTuneSetsThePitch) {
+  const int rates[16] = {8363, 8413, 8463, 8529, 8581, 8651, 8723, 8757,
+                         7895, 7941, 7985, 8046, 8107, 8169, 8232, 8280};
+  for (int f = 0; f < 16; f++) {
+    SCOPED_TRACE(f);
+    write_file("tune.mod", mod_file({{1, 428, 0, 0}}, f).b);
+    ZODED *m = load_module("tune.mod");
+    ASSERT_NE(m, nullptr) << error_text;
+    music_play(m, 0);
+    music_tick();
+    EXPECT_EQ(recorder::voices[0].frequency, 14318184 / (14318184 / rates[f]));
+    music_stop();
+    music_destroy(m);
+  }
 }
 
 }  // namespace
