@@ -14,7 +14,7 @@ ISOLATE := $(shell [ "$$(id -u)" -eq 0 ] && unshare --fork --pid --kill-child --
 
 SHELL := /bin/bash
 
-.PHONY: all deps play gallery test test-asan test-tsan test-fuzz golden-update bench fuzz soak screenshots assets-preview clean
+.PHONY: all deps play gallery test test-asan test-tsan test-fuzz golden-update bench fuzz soak screenshots assets-preview mutate clean
 
 all: deps
 	$(call CMAKE_GEN,$(RELEASE),RelWithDebInfo)
@@ -77,6 +77,11 @@ screenshots: all
 
 assets-preview: all
 	scripts/headless tools/assets-preview $(RELEASE) docs
+
+# Plants each fault of tests/mutants.tsv in a scratch copy and checks that the tests notice it.
+# A developer tool: slow (one rebuild per fault), not part of `make test`.
+mutate: deps
+	nice scripts/mutate --jobs $(JOBS)
 
 clean:
 	rm -rf build
