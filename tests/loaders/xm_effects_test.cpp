@@ -1,8 +1,8 @@
 // XM effects and the volume column from real cell bytes to the voice, one row per effect and E
 // sub-command. Amiga periods: note 49 (C-4) on instrument 1 (sample volume 32, finetune 0, pan
-// 100, no envelope) gives period 1705 and 14317456 / 1705 Hz; speed 6. Instrument 2 (volume 48,
+// 100, no envelope) gives period 1712 and 14317456 / 1712 Hz; speed 6. Instrument 2 (volume 48,
 // pan 160) has a volume envelope (0, 64) (8, 0) that holds at its first point until key-off.
-// Song: pattern 0, then pattern 1 whose first row plays note 37 on instrument 2: period 3411.
+// Song: pattern 0, then pattern 1 whose first row plays note 37 on instrument 2: period 3424.
 #include <functional>
 
 #include "tests/loaders/effect_trace.h"
@@ -62,7 +62,7 @@ std::vector<EffectCase> xm_cases() {
   auto add = [&cases](const char *name, std::vector<XmCell> rows, const std::function<void(Trace &)> &set) {
     Trace t;
     t.ticks = 6 * static_cast<int>(rows.size());
-    t.period = {1705};
+    t.period = {1712};
     t.volume = {32};
     t.pan = {100};
     set(t);
@@ -71,19 +71,19 @@ std::vector<EffectCase> xm_cases() {
   auto note = [](int effect, int parameter) { return XmCell{49, 1, 0, effect, parameter}; };
   auto only = [](int effect, int parameter) { return XmCell{0, 0, 0, effect, parameter}; };
   auto column = [](int volume) { return XmCell{0, 0, volume, 0, 0}; };
-  const std::vector<int> vibrato48 = {1705, 1705, 1729, 1750, 1763, 1768};
+  const std::vector<int> vibrato48 = {1712, 1712, 1736, 1757, 1770, 1775};
 
-  add("0xy arpeggio", {note(0x0, 0x37)}, [](Trace &t) { t.period = {1705, 1356, 1076, 1705, 1356, 1076}; });
-  add("1xx portamento up", {note(0x1, 4)}, [](Trace &t) { t.period = {1705, 1689, 1673, 1657, 1641, 1625}; });
-  add("2xx portamento down", {note(0x2, 4)}, [](Trace &t) { t.period = {1705, 1721, 1737, 1753, 1769, 1785}; });
+  add("0xy arpeggio", {note(0x0, 0x37)}, [](Trace &t) { t.period = {1712, 1440, 1140, 1712, 1440, 1140}; });
+  add("1xx portamento up", {note(0x1, 4)}, [](Trace &t) { t.period = {1712, 1696, 1680, 1664, 1648, 1632}; });
+  add("2xx portamento down", {note(0x2, 4)}, [](Trace &t) { t.period = {1712, 1728, 1744, 1760, 1776, 1792}; });
   add("3xx tone portamento, then 5xy continues it with a volume slide",
       {{49, 1, 0x20, 0, 0}, {61, 1, 0, 0x3, 0x10}, only(0x5, 0x02)}, [](Trace &t) {
-        t.period = join({rep(1705, 6), {1705, 1641, 1577, 1513, 1449, 1385}, {1385, 1321, 1257, 1193, 1129, 1065}});
+        t.period = join({rep(1712, 6), {1712, 1648, 1584, 1520, 1456, 1392}, {1392, 1328, 1264, 1200, 1136, 1072}});
         t.volume = join({rep(16, 6), rep(32, 6), {32, 30, 28, 26, 24, 22}});
       });
   add("4xy vibrato", {note(0x4, 0x48)}, [&](Trace &t) { t.period = vibrato48; });
   add("6xy keeps the vibrato going with a volume slide", {note(0x4, 0x48), only(0x6, 0x20)}, [&](Trace &t) {
-    t.period = join({vibrato48, {1763, 1763, 1750, 1729, 1705, 1681}});
+    t.period = join({vibrato48, {1770, 1770, 1757, 1736, 1712, 1688}});
     t.volume = join({rep(32, 6), {32, 34, 36, 38, 40, 42}});
   });
   add("7xy tremolo", {note(0x7, 0x48)}, [](Trace &t) { t.volume = {32, 32, 44, 54, 61, 63}; });
@@ -97,7 +97,7 @@ std::vector<EffectCase> xm_cases() {
   });
   add("Bxx position jump", {note(0xB, 1)}, [](Trace &t) {
     t.ticks = 12;
-    t.period = join({rep(1705, 6), rep(3411, 6)});
+    t.period = join({rep(1712, 6), rep(3424, 6)});
     t.volume = join({rep(32, 6), rep(48, 6)});
     t.pan = join({rep(100, 6), rep(160, 6)});
     t.starts = starts_at(12, {0, 6});
@@ -108,12 +108,12 @@ std::vector<EffectCase> xm_cases() {
     t.ticks = 12;
     t.where = join({rep(0, 6), rep(112, 6)});
   });
-  add("E1x fine portamento up", {note(0xE, 0x13)}, [](Trace &t) { t.period = {1693}; });
-  add("E2x fine portamento down", {note(0xE, 0x23)}, [](Trace &t) { t.period = {1717}; });
+  add("E1x fine portamento up", {note(0xE, 0x13)}, [](Trace &t) { t.period = {1700}; });
+  add("E2x fine portamento down", {note(0xE, 0x23)}, [](Trace &t) { t.period = {1724}; });
   add("E3x and the dropped E0x, E5x, E8x, EFx change nothing",
       {note(0xE, 0x31), only(0xE, 0x0F), only(0xE, 0x5F), only(0xE, 0x8F), only(0xE, 0xFF)}, [](Trace &) {});
   add("E4x square vibrato", {note(0xE, 0x42), only(0x4, 0x48)}, [](Trace &t) {
-    t.period = join({rep(1705, 6), rep(1768, 6)});
+    t.period = join({rep(1712, 6), rep(1775, 6)});
   });
   add("E6x pattern loop", {note(0xE, 0x60), only(0xE, 0x61)}, [](Trace &t) {
     t.ticks = 30;
@@ -128,7 +128,7 @@ std::vector<EffectCase> xm_cases() {
   add("EBx fine volume down", {note(0xE, 0xB5)}, [](Trace &t) { t.volume = {27}; });
   add("ECx note cut", {note(0xE, 0xC3)}, [](Trace &t) { t.volume = {32, 32, 32, 0, 0, 0}; });
   add("EDx note delay", {{37, 2, 0, 0, 0}, note(0xE, 0xD3)}, [](Trace &t) {
-    t.period = join({rep(3411, 9), rep(1705, 3)});
+    t.period = join({rep(3424, 9), rep(1712, 3)});
     t.volume = join({rep(48, 9), rep(32, 3)});
     t.pan = join({rep(160, 9), rep(100, 3)});
     t.starts = starts_at(12, {0, 9});
@@ -166,7 +166,7 @@ std::vector<EffectCase> xm_cases() {
   });
   add("Txy tremor", {note(29, 0x21)}, [](Trace &t) { t.volume = {32, 32, 32, 32, 0, 0}; });
   add("X1y and X2y extra fine portamento, X10 repeats", {note(33, 0x12), only(33, 0x22), only(33, 0x10)},
-      [](Trace &t) { t.period = join({rep(1703, 6), rep(1705, 6), rep(1703, 6)}); });
+      [](Trace &t) { t.period = join({rep(1710, 6), rep(1712, 6), rep(1710, 6)}); });
 
   // Letters without a mapping, with parameters that their numbers would make audible as engine codes.
   add("unmapped effects change nothing",
@@ -185,14 +185,14 @@ std::vector<EffectCase> xm_cases() {
     t.volume = join({rep(29, 6), rep(34, 6)});
   });
   add("volume column: vibrato speed, then depth", {{49, 1, 0xA4, 0, 0}, column(0xB8)}, [&](Trace &t) {
-    t.period = join({rep(1705, 6), vibrato48});
+    t.period = join({rep(1712, 6), vibrato48});
   });
   add("volume column: pan, pan slides left and right", {{49, 1, 0xC8, 0, 0}, column(0xD3), column(0xE2)},
       [](Trace &t) {
         t.pan = join({rep(136, 6), {136, 133, 130, 127, 124, 121}, {121, 123, 125, 127, 129, 131}});
       });
   add("volume column: tone portamento", {{49, 1, 0, 0, 0}, {61, 1, 0xF2, 0, 0}}, [](Trace &t) {
-    t.period = join({rep(1705, 6), {1705, 1577, 1449, 1321, 1193, 1065}});
+    t.period = join({rep(1712, 6), {1712, 1584, 1456, 1328, 1200, 1072}});
     t.starts = starts_at(12, {0});
   });
   return cases;
