@@ -156,10 +156,9 @@ int retrig_volume(int v, int change) {
 }
 
 void extended_row_action(CHANNEL_STATE *ch, int p) {
-  if (p < 16 || p > 335) return;
-  const int v = p & 15;
-  switch (p >> 4) {
-    case 1:
+  const int v = extended_value(p);
+  switch (extended_command(p)) {
+    case EX_FINE_PORTA_UP:
       if (ch->period == 0) break;
       if (v != 0)
         ch->fine_porta_memory = 4 * v;
@@ -168,7 +167,7 @@ void extended_row_action(CHANNEL_STATE *ch, int p) {
       ch->fine_porta_memory = -std::abs(ch->fine_porta_memory);
       ch->period += ch->fine_porta_memory;
       break;
-    case 2:
+    case EX_FINE_PORTA_DOWN:
       if (ch->period == 0) break;
       if (v != 0)
         ch->fine_porta_memory = 4 * v;
@@ -177,40 +176,40 @@ void extended_row_action(CHANNEL_STATE *ch, int p) {
       ch->fine_porta_memory = std::abs(ch->fine_porta_memory);
       ch->period += ch->fine_porta_memory;
       break;
-    case 3: ch->glissando = v != 0 ? -1 : 0; break;
-    case 4: ch->vibrato_wave = v; break;
-    case 7: ch->tremolo_wave = v; break;
-    case 8: ch->pan = 17 * v; break;
-    case 9: ch->retrig_interval = v; break;
-    case 10: ch->volume += v; break;
-    case 11: ch->volume -= v; break;
-    case 12:
+    case EX_GLISSANDO: ch->glissando = v != 0 ? -1 : 0; break;
+    case EX_VIBRATO_WAVE: ch->vibrato_wave = v; break;
+    case EX_TREMOLO_WAVE: ch->tremolo_wave = v; break;
+    case EX_SET_PAN: ch->pan = 17 * v; break;
+    case EX_RETRIG: ch->retrig_interval = v; break;
+    case EX_FINE_VOLSLIDE_UP: ch->volume += v; break;
+    case EX_FINE_VOLSLIDE_DOWN: ch->volume -= v; break;
+    case EX_NOTE_CUT:
       ch->note_cut = v;
       if (v == 0) ch->volume = 0;
       break;
-    case 13: ch->note_delay = v; break;
-    case 16: ch->pan = v <= 7 ? 17 * (v + 8) : 17 * (v - 8); break;
-    case 17:
+    case EX_NOTE_DELAY: ch->note_delay = v; break;
+    case EX_S3M_SET_PAN: ch->pan = v <= 7 ? 17 * (v + 8) : 17 * (v - 8); break;
+    case EX_XM_FINE_PORTA_UP:
       if (ch->period == 0) break;
       if (v != 0) ch->xm_fine_up_memory = -4 * v;
       ch->period += ch->xm_fine_up_memory;
       break;
-    case 18:
+    case EX_XM_FINE_PORTA_DOWN:
       if (ch->period == 0) break;
       if (v != 0) ch->xm_fine_down_memory = 4 * v;
       ch->period += ch->xm_fine_down_memory;
       break;
-    case 19:
+    case EX_XM_FINE_VOLSLIDE_UP:
       if (v != 0) ch->fine_vol_up_memory = v;
       ch->volume += ch->fine_vol_up_memory;
       ch->out_volume += ch->fine_vol_up_memory;
       break;
-    case 20:
+    case EX_XM_FINE_VOLSLIDE_DOWN:
       if (v != 0) ch->fine_vol_down_memory = -v;
       ch->volume += ch->fine_vol_down_memory;
       ch->out_volume += ch->fine_vol_down_memory;
       break;
-    default: break;  // 0, 5, 15 do nothing; 6 and 14 act in the row reader's first pass
+    default: break;  // EX_PATTERN_LOOP and EX_PATTERN_DELAY act in the row reader's first pass
   }
 }
 

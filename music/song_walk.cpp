@@ -25,8 +25,8 @@ void follow_pattern_loops(music_song_walk *w, int position, int row) {
   if (row < 0 || row >= pat->rows) return;
   for (int c = 0; c < m->channel_count && c < 64; c++) {
     const NOTE_INFO &n = pat->notes[row * m->channel_count + c];
-    if (n.effect != FX_EXTENDED || (n.parameter >> 4) != 6) continue;
-    const int v = n.parameter & 15;
+    if (n.effect != FX_EXTENDED || extended_command(n.parameter) != EX_PATTERN_LOOP) continue;
+    const int v = extended_value(n.parameter);
     if (v != 0) w->loop_count[c] = w->loop_count[c] < 1 ? v : w->loop_count[c] - 1;
   }
 }

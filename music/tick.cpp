@@ -157,8 +157,8 @@ void first_pass(const ZODED *m, const PATTERN_INFO *p) {
           ch->global_slide = -(prm & 15);
         break;
       case FX_EXTENDED: {
-        const int v = prm & 15;
-        if ((prm >> 4) == 6 && ch) {
+        const int v = extended_value(prm);
+        if (extended_command(prm) == EX_PATTERN_LOOP && ch) {
           if (v == 0) {
             ch->loop_row = player.row;
           } else {
@@ -168,7 +168,7 @@ void first_pass(const ZODED *m, const PATTERN_INFO *p) {
             else
               ch->loop_jump = -1;
           }
-        } else if ((prm >> 4) == 14) {
+        } else if (extended_command(prm) == EX_PATTERN_DELAY) {
           player.pattern_delay = v * player.cur_speed;
         }
         break;

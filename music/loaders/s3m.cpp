@@ -27,6 +27,14 @@ constexpr int kEffectMap[27] = {
     FX_FINE_VIBRATO, FX_SET_GLOBAL_VOLUME, 0, FX_S3M_SET_PAN, 0, 0,     // U V W X Y Z
 };
 
+// S3M S command (by its high nibble) -> extended sub-command; EX_NONE for those that are dropped.
+constexpr int kExtendedMap[16] = {
+    EX_NONE, EX_GLISSANDO, EX_FINETUNE, EX_VIBRATO_WAVE,                      // 0-3
+    EX_TREMOLO_WAVE, EX_NONE, EX_NONE, EX_NONE,                               // 4-7
+    EX_SET_PAN, EX_NONE, EX_S3M_SET_PAN, EX_PATTERN_LOOP,                     // 8 9 A B
+    EX_NOTE_CUT, EX_NOTE_DELAY, EX_PATTERN_DELAY, EX_NONE,                    // C D E F
+};
+
 void map_effect(NOTE_INFO *cell) {
   const int command = cell->effect, info = cell->parameter;
   const int code = command < 27 ? kEffectMap[command] : 0;
@@ -36,18 +44,10 @@ void map_effect(NOTE_INFO *cell) {
   }
   cell->effect = cell->parameter = 0;
   if (code == 0) return;
-  const int x = info >> 4, y = info & 15;
-  switch (x) {
-    case 0x1: cell->parameter = 0x30 + y; break;
-    case 0x2: cell->parameter = 0x50 + y; break;
-    case 0x3: cell->parameter = 0x40 + y; break;
-    case 0x4: cell->parameter = 0x70 + y; break;
-    case 0xB: cell->parameter = 0x60 + y; break;
-    case 0xA: cell->parameter = 0x100 + y; break;
-    case 0x8: case 0xC: case 0xD: case 0xE: cell->parameter = info; break;
-    default: return;
-  }
+  const int sub = kExtendedMap[(info >> 4) & 15];
+  if (sub == EX_NONE) return;
   cell->effect = FX_EXTENDED;
+  cell->parameter = extended_parameter(sub, info & 15);
 }
 
 int note_frequency(int b) {

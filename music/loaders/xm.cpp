@@ -32,6 +32,14 @@ constexpr int kEffectMap[36] = {
     FX_EXTRA_FINE_PORTA, 0, 0,                                                  // X Y Z
 };
 
+// XM E command (by its high nibble) -> extended sub-command; EX_NONE for those that are dropped.
+constexpr int kExtendedMap[16] = {
+    EX_NONE, EX_XM_FINE_PORTA_UP, EX_XM_FINE_PORTA_DOWN, EX_GLISSANDO,        // 0-3
+    EX_VIBRATO_WAVE, EX_NONE, EX_PATTERN_LOOP, EX_TREMOLO_WAVE,               // 4-7
+    EX_NONE, EX_RETRIG, EX_XM_FINE_VOLSLIDE_UP, EX_XM_FINE_VOLSLIDE_DOWN,     // 8 9 A B
+    EX_NOTE_CUT, EX_NOTE_DELAY, EX_PATTERN_DELAY, EX_NONE,                    // C D E F
+};
+
 void map_effect(NOTE_INFO *cell) {
   const int effect = cell->effect, parameter = cell->parameter;
   if (effect == 0) return;  // arpeggio keeps its parameter; 0 with 0 is no effect anyway
@@ -42,18 +50,10 @@ void map_effect(NOTE_INFO *cell) {
   }
   cell->effect = cell->parameter = 0;
   if (code == 0) return;
-  const int x = parameter >> 4, y = parameter & 15;
-  switch (x) {
-    case 0x1: cell->parameter = 0x110 + y; break;
-    case 0x2: cell->parameter = 0x120 + y; break;
-    case 0xA: cell->parameter = 0x130 + y; break;
-    case 0xB: cell->parameter = 0x140 + y; break;
-    case 0x3: case 0x4: case 0x6: case 0x7: case 0x9: case 0xC: case 0xD: case 0xE:
-      cell->parameter = parameter;
-      break;
-    default: return;
-  }
+  const int sub = kExtendedMap[(parameter >> 4) & 15];
+  if (sub == EX_NONE) return;
   cell->effect = FX_EXTENDED;
+  cell->parameter = extended_parameter(sub, parameter & 15);
 }
 
 // Unpacks the cells of one pattern from at most `bytes` bytes at the reader's position.
