@@ -1,6 +1,7 @@
 // Effects: the row action of each effect code, the volume column, the per-tick actions and the
 // every-tick steps (vibrato, tremolo, S3M slides). They change only a channel record and a few
 // player globals; the voice update in tick.cpp turns the result into sound.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,10 +27,7 @@ int random_255() {
   return static_cast<int>(x % 255u);
 }
 
-void clamp_volume(CHANNEL_STATE *ch) {
-  if (ch->volume < 0) ch->volume = 0;
-  if (ch->volume > 64) ch->volume = 64;
-}
+void clamp_volume(CHANNEL_STATE *ch) { ch->volume = std::clamp(ch->volume, 0, 64); }
 
 void volume_slide_setup(CHANNEL_STATE *ch, int p) {
   if ((p & 255) > 15)
@@ -464,8 +462,7 @@ void tick_actions(CHANNEL_STATE *ch) {
     ch->out_pan += ch->pan_slide;
   }
   if (ch->global_slide_on) {
-    int g = player.cur_global_volume + ch->global_slide;
-    player.cur_global_volume = g < 0 ? 0 : (g > 64 ? 64 : g);
+    player.cur_global_volume = std::clamp(player.cur_global_volume + ch->global_slide, 0, 64);
   }
 }
 

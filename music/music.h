@@ -238,6 +238,10 @@ void music_destroy(ZODED *module);
 void music_lock(ZODED *module);
 void music_register_type(void);
 
+/* Allegro timer units in a minute: the tick interval is this divided by the ticks per minute
+ * (tempo * 24 at normal speed, which is 2 * tempo / 5 ticks a second). */
+#define MUSIC_TIMER_UNITS_PER_MINUTE (60 * TIMERS_PER_SECOND)
+
 /* The timer callback: one tick of the player (music/tick.cpp). */
 void music_tick(void);
 
