@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "music/inspect.h"
 #include "music/player.h"
 #include "music/voice.h"
 
@@ -161,7 +162,7 @@ void first_pass(const ZODED *m, const PATTERN_INFO *p) {
           if (v == 0) {
             ch->loop_row = player.row;
           } else {
-            ch->loop_count = ch->loop_count < 1 ? v : ch->loop_count - 1;
+            ch->loop_count = music_pattern_loop_next_count(ch->loop_count, v);
             if (ch->loop_count < 1)
               ch->loop_row = player.row + 1;
             else
