@@ -1,6 +1,7 @@
 // Player control: install and remove, play, stop, seek, pause, volume, speed and pitch ratios,
 // module look-ups and destruction, and the datafile object type. Every operation that touches
 // state the tick reads does so under the Handoff (player.h).
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -41,7 +42,6 @@ void music_set_error(const char *format, ...) {
 
 namespace {
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void destroy_object(void *data) { music_destroy(static_cast<ZODED *>(data)); }
 
@@ -108,10 +108,10 @@ void reset_channel(CHANNEL_STATE *ch, const ZODED *m, int c) {
 void program_timer(void) {
   // Tempo slides and damaged files can give any tempo: bound it so the interval stays positive
   // and finite (at most 1000 beats per minute, at least one tick per minute).
-  const int tempo = clamp(player.cur_tempo, 1, 1000);
+  const int tempo = std::clamp(player.cur_tempo, 1, 1000);
   int divisor = (tempo * 24 * player.speed_ratio.load()) / 100;
   if (divisor < 1) divisor = 1;
-  const long interval = 71590860L / divisor;
+  const long interval = MUSIC_TIMER_UNITS_PER_MINUTE / divisor;
   player.timer_interval.store(interval);
   voice_ops.install_int_ex(music_tick, interval);
 }
@@ -298,12 +298,12 @@ void music_previous(void) {
 void music_seek(int position) {
   // Any target past the order table ends the song alike; the bound keeps n + 1 from overflowing.
   Handoff guard;
-  seek_unguarded(clamp(position, 0, 256) + 1);
+  seek_unguarded(std::clamp(position, 0, 256) + 1);
 }
 
 void music_set_volume(int volume) {
   Handoff guard;
-  player.music_volume.store(clamp(volume, 0, 255));
+  player.music_volume.store(std::clamp(volume, 0, 255));
   for (int c = 0; c < player.voice_count; c++)
     if (player.voice_table[c] >= 0)
       voice_ops.voice_set_volume(player.voice_table[c], mixed_volume(&channels[c]));
@@ -313,11 +313,11 @@ int music_get_volume(void) { return player.music_volume.load(); }
 
 void music_set_speed(int percent) {
   Handoff guard;
-  player.speed_ratio.store(clamp(percent, 1, 400));
+  player.speed_ratio.store(std::clamp(percent, 1, 400));
   if (player.playing.load()) program_timer();
 }
 
-void music_set_pitch(int percent) { player.pitch_ratio.store(clamp(percent, 1, 400)); }
+void music_set_pitch(int percent) { player.pitch_ratio.store(std::clamp(percent, 1, 400)); }
 
 SAMPLE *music_get_sample(ZODED *module, int index) {
   if (!module) {

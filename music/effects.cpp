@@ -1,6 +1,7 @@
 // Effects: the row action of each effect code, the volume column, the per-tick actions and the
 // every-tick steps (vibrato, tremolo, S3M slides). They change only a channel record and a few
 // player globals; the voice update in tick.cpp turns the result into sound.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,10 +27,7 @@ int random_255() {
   return static_cast<int>(x % 255u);
 }
 
-void clamp_volume(CHANNEL_STATE *ch) {
-  if (ch->volume < 0) ch->volume = 0;
-  if (ch->volume > 64) ch->volume = 64;
-}
+void clamp_volume(CHANNEL_STATE *ch) { ch->volume = std::clamp(ch->volume, 0, 64); }
 
 void volume_slide_setup(CHANNEL_STATE *ch, int p) {
   if ((p & 255) > 15)
@@ -156,10 +154,9 @@ int retrig_volume(int v, int change) {
 }
 
 void extended_row_action(CHANNEL_STATE *ch, int p) {
-  if (p < 16 || p > 335) return;
-  const int v = p & 15;
-  switch (p >> 4) {
-    case 1:
+  const int v = extended_value(p);
+  switch (extended_command(p)) {
+    case EX_FINE_PORTA_UP:
       if (ch->period == 0) break;
       if (v != 0)
         ch->fine_porta_memory = 4 * v;
@@ -168,7 +165,7 @@ void extended_row_action(CHANNEL_STATE *ch, int p) {
       ch->fine_porta_memory = -std::abs(ch->fine_porta_memory);
       ch->period += ch->fine_porta_memory;
       break;
-    case 2:
+    case EX_FINE_PORTA_DOWN:
       if (ch->period == 0) break;
       if (v != 0)
         ch->fine_porta_memory = 4 * v;
@@ -177,40 +174,40 @@ void extended_row_action(CHANNEL_STATE *ch, int p) {
       ch->fine_porta_memory = std::abs(ch->fine_porta_memory);
       ch->period += ch->fine_porta_memory;
       break;
-    case 3: ch->glissando = v != 0 ? -1 : 0; break;
-    case 4: ch->vibrato_wave = v; break;
-    case 7: ch->tremolo_wave = v; break;
-    case 8: ch->pan = 17 * v; break;
-    case 9: ch->retrig_interval = v; break;
-    case 10: ch->volume += v; break;
-    case 11: ch->volume -= v; break;
-    case 12:
+    case EX_GLISSANDO: ch->glissando = v != 0 ? -1 : 0; break;
+    case EX_VIBRATO_WAVE: ch->vibrato_wave = v; break;
+    case EX_TREMOLO_WAVE: ch->tremolo_wave = v; break;
+    case EX_SET_PAN: ch->pan = 17 * v; break;
+    case EX_RETRIG: ch->retrig_interval = v; break;
+    case EX_FINE_VOLSLIDE_UP: ch->volume += v; break;
+    case EX_FINE_VOLSLIDE_DOWN: ch->volume -= v; break;
+    case EX_NOTE_CUT:
       ch->note_cut = v;
       if (v == 0) ch->volume = 0;
       break;
-    case 13: ch->note_delay = v; break;
-    case 16: ch->pan = v <= 7 ? 17 * (v + 8) : 17 * (v - 8); break;
-    case 17:
+    case EX_NOTE_DELAY: ch->note_delay = v; break;
+    case EX_S3M_SET_PAN: ch->pan = v <= 7 ? 17 * (v + 8) : 17 * (v - 8); break;
+    case EX_XM_FINE_PORTA_UP:
       if (ch->period == 0) break;
       if (v != 0) ch->xm_fine_up_memory = -4 * v;
       ch->period += ch->xm_fine_up_memory;
       break;
-    case 18:
+    case EX_XM_FINE_PORTA_DOWN:
       if (ch->period == 0) break;
       if (v != 0) ch->xm_fine_down_memory = 4 * v;
       ch->period += ch->xm_fine_down_memory;
       break;
-    case 19:
+    case EX_XM_FINE_VOLSLIDE_UP:
       if (v != 0) ch->fine_vol_up_memory = v;
       ch->volume += ch->fine_vol_up_memory;
       ch->out_volume += ch->fine_vol_up_memory;
       break;
-    case 20:
+    case EX_XM_FINE_VOLSLIDE_DOWN:
       if (v != 0) ch->fine_vol_down_memory = -v;
       ch->volume += ch->fine_vol_down_memory;
       ch->out_volume += ch->fine_vol_down_memory;
       break;
-    default: break;  // 0, 5, 15 do nothing; 6 and 14 act in the row reader's first pass
+    default: break;  // EX_PATTERN_LOOP and EX_PATTERN_DELAY act in the row reader's first pass
   }
 }
 
@@ -465,8 +462,7 @@ void tick_actions(CHANNEL_STATE *ch) {
     ch->out_pan += ch->pan_slide;
   }
   if (ch->global_slide_on) {
-    int g = player.cur_global_volume + ch->global_slide;
-    player.cur_global_volume = g < 0 ? 0 : (g > 64 ? 64 : g);
+    player.cur_global_volume = std::clamp(player.cur_global_volume + ch->global_slide, 0, 64);
   }
 }
 

@@ -3,11 +3,11 @@
 // never passed, so the envelope runs to its last point and holds it there. A sustain or loop
 // that would jump to a start that is not a point is not taken. So a damaged instrument can give
 // odd shapes but never a read outside the points.
+#include <algorithm>
+
 #include "music/player.h"
 
 namespace {
-
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 int interpolate(int x, int x1, int y1, int x2, int y2) {
   if (x1 == x2) return y1;
@@ -32,11 +32,11 @@ void envelope_reset(ENVELOPE_STATE *env, int current) {
 void envelope_setup(ENVELOPE_STATE *env, const int *values, const int *positions, int type,
                     int points, int loop_start, int loop_end, int sustain_start, int sustain_end) {
   for (int i = 0; i < 12; i++) {
-    env->value[i] = clamp(values[i], 0, 64);
+    env->value[i] = std::clamp(values[i], 0, 64);
     env->pos[i] = positions[i];
   }
   env->type = type;
-  env->points = clamp(points, 0, 12);
+  env->points = std::clamp(points, 0, 12);
   env->loop_start = loop_start;
   env->loop_end = loop_end;
   env->sustain_start = sustain_start;
@@ -52,11 +52,11 @@ void envelope_step(ENVELOPE_STATE *env, int default_value, int key_off) {
   env->current = default_value;
   if (env->type == 0 || env->points <= 0 || !(env->type & ENV_ON)) return;
   const int last = last_point(env);
-  int a = clamp(env->point_a, 0, last);
-  int b = clamp(env->point_b, 0, last);
+  int a = std::clamp(env->point_a, 0, last);
+  int b = std::clamp(env->point_b, 0, last);
   int p = env->position;
   env->current = a == b ? env->value[a]
-                        : clamp(interpolate(p, env->pos[a], env->value[a], env->pos[b], env->value[b]),
+                        : std::clamp(interpolate(p, env->pos[a], env->value[a], env->pos[b], env->value[b]),
                                 0, 64);
   p++;
   if (p >= env->pos[b]) {
@@ -76,8 +76,8 @@ void envelope_step(ENVELOPE_STATE *env, int default_value, int key_off) {
       p--;
     }
   }
-  env->point_a = clamp(a, 0, last);
-  env->point_b = clamp(b, 0, last);
+  env->point_a = std::clamp(a, 0, last);
+  env->point_b = std::clamp(b, 0, last);
   env->position = p;
 }
 

@@ -17,6 +17,10 @@ unsigned music_rows_read(void);
 /* -1 once a song played with loop 0 has ended (cleared by music_play), else 0. */
 int music_song_ended(void);
 
+/* The pattern-loop rule, shared by the player and the song walk: the repeats still to go after a
+ * row whose EX_PATTERN_LOOP has value v (not 0), given those before it. Below 1: the loop is done. */
+static inline int music_pattern_loop_next_count(int count, int v) { return count < 1 ? v : count - 1; }
+
 /* Song position and row as the last tick (or play/stop) left them, as one matching pair. Safe
  * from any thread while the real timer ticks; either pointer may be null. */
 void music_position_snapshot(int *position, int *row);

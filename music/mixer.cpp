@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t kUnitsPerSecond = 1193181;  // Allegro's timer units
+constexpr int64_t kUnitsPerSecond = TIMERS_PER_SECOND;  // Allegro's timer units
 constexpr int kChunk = 1024;  // frames mixed into the 32-bit accumulator at a time
 
 enum LoopKind { kNoLoop, kForward, kPingPong };

@@ -82,6 +82,41 @@
 #define FX_PAN_SLIDE 38
 #define FX_EXTRA_FINE_PORTA 39
 
+/* ---- Extended sub-commands (FX_EXTENDED) ----
+ * An FX_EXTENDED parameter is sub-command * 16 + value, sub-commands up to 20: the loaders
+ * translate the formats' E and S commands into these, the VXM format stores them as they are,
+ * and extended_command below is the one place that splits a parameter again. Sub-commands 5
+ * and 15 are kept in a module but do nothing. */
+#define EX_NONE 0                  /* also what a parameter outside 16..335 decodes to */
+#define EX_FINE_PORTA_UP 1         /* memory shared with EX_FINE_PORTA_DOWN */
+#define EX_FINE_PORTA_DOWN 2
+#define EX_GLISSANDO 3             /* flag kept, not played */
+#define EX_VIBRATO_WAVE 4
+#define EX_FINETUNE 5              /* kept, not played */
+#define EX_PATTERN_LOOP 6          /* value 0 sets the loop start, else loop value times */
+#define EX_TREMOLO_WAVE 7
+#define EX_SET_PAN 8               /* pan = 17 * value */
+#define EX_RETRIG 9
+#define EX_FINE_VOLSLIDE_UP 10
+#define EX_FINE_VOLSLIDE_DOWN 11
+#define EX_NOTE_CUT 12
+#define EX_NOTE_DELAY 13
+#define EX_PATTERN_DELAY 14        /* value rows */
+#define EX_S3M_SET_PAN 16          /* value 0..7 right half, 8..15 left half */
+#define EX_XM_FINE_PORTA_UP 17     /* own memories from here on */
+#define EX_XM_FINE_PORTA_DOWN 18
+#define EX_XM_FINE_VOLSLIDE_UP 19
+#define EX_XM_FINE_VOLSLIDE_DOWN 20
+
+/* The sub-command of an FX_EXTENDED parameter, EX_NONE when it is outside 16..335. */
+static inline int extended_command(int parameter) {
+  return parameter < 16 || parameter > 335 ? EX_NONE : parameter >> 4;
+}
+/* The value (low four bits) of an FX_EXTENDED parameter. */
+static inline int extended_value(int parameter) { return parameter & 15; }
+/* The FX_EXTENDED parameter of a sub-command and a value 0..15. */
+static inline int extended_parameter(int command, int value) { return command * 16 + (value & 15); }
+
 /* The datafile object type of an engine module. */
 #define MUSIC_DAT_VXM DAT_ID('V', 'X', 'M', ' ')
 
@@ -107,7 +142,7 @@ typedef struct NOTE_INFO {
   int note;      /* 0 none; >0 note number (FLAG_XM) or frequency; NOTE_CUT, KEY_OFF */
   int volume;    /* volume column: 0 none, 16..80 set 0..64, 96..255 commands */
   int effect;    /* FX_* */
-  int parameter; /* 0..255; FX_EXTENDED: sub-command * 16 + value */
+  int parameter; /* 0..255; FX_EXTENDED: sub-command * 16 + value (EX_*) */
 } NOTE_INFO;
 
 typedef struct PATTERN_INFO {
@@ -202,6 +237,10 @@ SAMPLE *music_get_sample(ZODED *module, int index);
 void music_destroy(ZODED *module);
 void music_lock(ZODED *module);
 void music_register_type(void);
+
+/* Allegro timer units in a minute: the tick interval is this divided by the ticks per minute
+ * (tempo * 24 at normal speed, which is 2 * tempo / 5 ticks a second). */
+#define MUSIC_TIMER_UNITS_PER_MINUTE (60 * TIMERS_PER_SECOND)
 
 /* The timer callback: one tick of the player (music/tick.cpp). */
 void music_tick(void);

@@ -1,5 +1,6 @@
 // Pitch conversion: notes to periods and periods to playback rates, in the three pitch modes
 // that the module flags select (linear, Amiga, frequency-based).
+#include <algorithm>
 #include <cstdint>
 
 #include "music/player.h"
@@ -108,7 +109,7 @@ const int octave0_table[12] = {6848, 6464, 6096, 5760, 5424, 5120,
 
 namespace {
 
-int clamp_note(int n) { return n < 0 ? 0 : (n > 118 ? 118 : n); }
+int clamp_note(int n) { return std::clamp(n, 0, 118); }
 
 }  // namespace
 
@@ -120,7 +121,7 @@ int note_to_period_flags(int flags, int n, int tuning) {
   if (flags & FLAG_AMIGA) {
     n = clamp_note(n);
     // Finetunes outside a byte would index past the table.
-    const int t = tuning < 0 ? 0 : (tuning > 255 ? 255 : tuning);
+    const int t = std::clamp(tuning, 0, 255);
     // The high four bits pick the eighth of a semitone, the low four lie between that entry
     // and the next (an in-tune 128 lands exactly on its note).
     const int i = (t >> 4) + 8 * (n % 12);

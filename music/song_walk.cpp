@@ -13,7 +13,9 @@ bool pattern_loop_running(const music_song_walk *w) {
   return false;
 }
 
-// Follows the pattern-loop commands of the row just read.
+// Follows the pattern-loop commands of the row just read, by the player's own rule. The walk keeps
+// its own counts rather than reading the player's: it forgets them at every change of position,
+// so a jump out of a running loop cannot hide a repeat from it for ever.
 void follow_pattern_loops(music_song_walk *w, int position, int row) {
   if (position != w->loop_position) std::memset(w->loop_count, 0, sizeof w->loop_count);
   w->loop_position = position;
@@ -25,9 +27,9 @@ void follow_pattern_loops(music_song_walk *w, int position, int row) {
   if (row < 0 || row >= pat->rows) return;
   for (int c = 0; c < m->channel_count && c < 64; c++) {
     const NOTE_INFO &n = pat->notes[row * m->channel_count + c];
-    if (n.effect != FX_EXTENDED || (n.parameter >> 4) != 6) continue;
-    const int v = n.parameter & 15;
-    if (v != 0) w->loop_count[c] = w->loop_count[c] < 1 ? v : w->loop_count[c] - 1;
+    if (n.effect != FX_EXTENDED || extended_command(n.parameter) != EX_PATTERN_LOOP) continue;
+    const int v = extended_value(n.parameter);
+    if (v != 0) w->loop_count[c] = music_pattern_loop_next_count(w->loop_count[c], v);
   }
 }
 

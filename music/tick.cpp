@@ -1,8 +1,10 @@
 // The tick: walks the song (seeks, delays, row advance, jumps, breaks, loops, song end), reads
 // each row on its first tick, runs the effects, and pushes every channel into its voice.
 // Runs on Allegro's timer thread; allocates nothing, locks nothing, does no I/O.
+#include <algorithm>
 #include <cstdint>
 
+#include "music/inspect.h"
 #include "music/player.h"
 #include "music/voice.h"
 
@@ -22,12 +24,10 @@ const PATTERN_INFO *pattern_at(const ZODED *m, int pos) {
   return p->notes && p->rows > 0 ? p : nullptr;
 }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 // Channels read in the second pass, given effects and sounded.
 int active_channels(const ZODED *m) {
   int n = m->channel_count < player.voice_count ? m->channel_count : player.voice_count;
-  return clamp(n, 0, 64);
+  return std::clamp(n, 0, 64);
 }
 
 bool valid_sample(const ZODED *m, int s) {
@@ -144,10 +144,10 @@ void first_pass(const ZODED *m, const PATTERN_INFO *p) {
         else if (prm >= 16)
           player.cur_tempo -= prm - 16;
         // Endless slides one way must not overflow; the timer bounds the audible range itself.
-        player.cur_tempo = clamp(player.cur_tempo, -100000, 100000);
+        player.cur_tempo = std::clamp(player.cur_tempo, -100000, 100000);
         program_timer();
         break;
-      case FX_SET_GLOBAL_VOLUME: player.cur_global_volume = clamp(prm, 0, 64); break;
+      case FX_SET_GLOBAL_VOLUME: player.cur_global_volume = std::clamp(prm, 0, 64); break;
       case FX_GLOBAL_VOLSLIDE:
         if (!ch) break;
         ch->global_slide_on = -1;
@@ -157,18 +157,18 @@ void first_pass(const ZODED *m, const PATTERN_INFO *p) {
           ch->global_slide = -(prm & 15);
         break;
       case FX_EXTENDED: {
-        const int v = prm & 15;
-        if ((prm >> 4) == 6 && ch) {
+        const int v = extended_value(prm);
+        if (extended_command(prm) == EX_PATTERN_LOOP && ch) {
           if (v == 0) {
             ch->loop_row = player.row;
           } else {
-            ch->loop_count = ch->loop_count < 1 ? v : ch->loop_count - 1;
+            ch->loop_count = music_pattern_loop_next_count(ch->loop_count, v);
             if (ch->loop_count < 1)
               ch->loop_row = player.row + 1;
             else
               ch->loop_jump = -1;
           }
-        } else if ((prm >> 4) == 14) {
+        } else if (extended_command(prm) == EX_PATTERN_DELAY) {
           player.pattern_delay = v * player.cur_speed;
         }
         break;
@@ -225,9 +225,9 @@ void second_pass(const ZODED *m, const PATTERN_INFO *p) {
 }
 
 int mixed_pan(const CHANNEL_STATE *ch) {
-  const int out_pan = clamp(ch->out_pan, 0, 255);
+  const int out_pan = std::clamp(ch->out_pan, 0, 255);
   const int d = out_pan < 128 ? 128 - out_pan : out_pan - 128;
-  return clamp(out_pan + ((clamp(ch->pan_env.current, 0, 64) - 32) * (128 - d)) / 32, 0, 255);
+  return std::clamp(out_pan + ((std::clamp(ch->pan_env.current, 0, 64) - 32) * (128 - d)) / 32, 0, 255);
 }
 
 void update_voice(const ZODED *m, int c) {
@@ -236,12 +236,12 @@ void update_voice(const ZODED *m, int c) {
   const int v = player.voice_table[c];
   if (v < 0) return;
   // Very long slides could overflow; no audible pitch lies this far out.
-  ch->period = clamp(ch->period, -(1 << 22), 1 << 22);
-  ch->out_period = clamp(ch->out_period, 4, 1 << 22);
-  ch->volume = clamp(ch->volume, 0, 64);
-  ch->out_volume = clamp(ch->out_volume, 0, 64);
-  ch->pan = clamp(ch->pan, 0, 255);
-  ch->out_pan = clamp(ch->out_pan, 0, 255);
+  ch->period = std::clamp(ch->period, -(1 << 22), 1 << 22);
+  ch->out_period = std::clamp(ch->out_period, 4, 1 << 22);
+  ch->volume = std::clamp(ch->volume, 0, 64);
+  ch->out_volume = std::clamp(ch->out_volume, 0, 64);
+  ch->pan = std::clamp(ch->pan, 0, 255);
+  ch->out_pan = std::clamp(ch->out_pan, 0, 255);
 
   const SAMPLE *spl = valid_sample(m, ch->sample) ? &m->samples[ch->sample] : nullptr;
   bool audible = spl != nullptr;
@@ -270,7 +270,7 @@ void update_voice(const ZODED *m, int c) {
   voice_ops.voice_set_volume(v, mixed_volume(ch));
   voice_ops.voice_set_pan(v, mixed_pan(ch));
   if (ch->key_off == -1) {
-    ch->fade_volume = clamp(ch->fade_volume - ch->fadeout, 0, 32768);
+    ch->fade_volume = std::clamp(ch->fade_volume - ch->fadeout, 0, 32768);
   }
   if (ch->trigger == -1) {
     if (audible)
@@ -377,11 +377,11 @@ int rows_at(const ZODED *m, int pos) {
 }
 
 int mixed_volume(const CHANNEL_STATE *ch) {
-  const int64_t t = (static_cast<int64_t>(clamp(ch->out_volume, 0, 64)) *
-                     clamp(player.cur_global_volume, 0, 64) * clamp(ch->fade_volume, 0, 32768)) >>
+  const int64_t t = (static_cast<int64_t>(std::clamp(ch->out_volume, 0, 64)) *
+                     std::clamp(player.cur_global_volume, 0, 64) * std::clamp(ch->fade_volume, 0, 32768)) >>
                     19;
   return static_cast<int>((t * player.music_volume.load(std::memory_order_relaxed) *
-                           clamp(ch->vol_env.current, 0, 64)) >>
+                           std::clamp(ch->vol_env.current, 0, 64)) >>
                           14);
 }
 

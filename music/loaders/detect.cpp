@@ -1,35 +1,69 @@
-// Loading and describing a module file by name: fixed detectors tried in a fixed order, then the
-// loader or information operation of the format found.
+// Loading and describing a module file by name. The formats are one table, tried in its order:
+// the first row whose find accepts the file decides, and its load or info is called. A format
+// that is found but fails to load is not passed on to the rows after it.
 #include <cstring>
 
 #include "music/loaders/loader.h"
 
 namespace {
 
-enum Format { kNone, kVxm, kIt, kXm, kS3m, kMod31, kMod15 };
-
-struct Found {
-  Format format;
-  int offset;  // module start: 0, or where a UMX scan found it
+struct ModuleFormat {
+  const char *name;  // for the reader; MODULE_INFO's type names come from the info operations
+  // The module's start in the file (0, or where a UMX scan found it), or -1: not this format.
+  int (*find)(const char *path);
+  ZODED *(*load)(const char *path, int offset);
+  // 1, or -1 with error_text set; 0 when the file cannot be opened again, and the table goes on.
+  int (*info)(const char *path, int offset, MODULE_INFO *info);
 };
 
-// The detection order shared by loading and information. Information tests VXM itself (and
-// goes on here when the file cannot be opened again), so it passes skip_vxm.
-Found detect(const char *path, bool skip_vxm) {
-  if (!skip_vxm && detect_vxm(path) == 1) return {kVxm, 0};
-  if (detect_it(path) == 1) return {kIt, 0};
-  if (detect_xm(path) == 1) return {kXm, 0};
-  if (detect_s3m(path) == 1) return {kS3m, 0};
-  if (detect_mod31(path) == 1) return {kMod31, 0};
-  int at = find_umx_it(path);
-  if (at > 0) return {kIt, at};
-  at = find_umx_xm(path);
-  if (at > 0) return {kXm, at};
-  at = find_umx_s3m(path);
-  if (at > 0) return {kS3m, at};
-  if (enable_mod15 == -1 && detect_mod15(path) == 1) return {kMod15, 0};
-  return {kNone, 0};
+int at_start(int detected) { return detected == 1 ? 0 : -1; }
+int inside_umx(int offset) { return offset > 0 ? offset : -1; }
+
+int find_vxm(const char *path) { return at_start(detect_vxm(path)); }
+int find_it(const char *path) { return at_start(detect_it(path)); }
+int find_xm(const char *path) { return at_start(detect_xm(path)); }
+int find_s3m(const char *path) { return at_start(detect_s3m(path)); }
+int find_mod31(const char *path) { return at_start(detect_mod31(path)); }
+int find_umx_it_module(const char *path) { return inside_umx(find_umx_it(path)); }
+int find_umx_xm_module(const char *path) { return inside_umx(find_umx_xm(path)); }
+int find_umx_s3m_module(const char *path) { return inside_umx(find_umx_s3m(path)); }
+// 15-sample MOD files carry no signature: they are looked for only when switched on.
+int find_mod15(const char *path) { return enable_mod15 == -1 ? at_start(detect_mod15(path)) : -1; }
+
+ZODED *load_vxm_file(const char *path, int) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) {
+    music_set_error("Unable to open %s", path);
+    return nullptr;
+  }
+  ZODED *m = read_vxm(f);
+  close_file(f);
+  return m;
 }
+ZODED *load_mod31(const char *path, int) { return load_mod(path, 31); }
+ZODED *load_mod15(const char *path, int) { return load_mod(path, 15); }
+
+int vxm_file_info(const char *path, int, MODULE_INFO *info) {
+  PACKFILE *f = open_file(path, "rb");
+  if (!f) return 0;
+  const int result = get_vxm_info(f, info);
+  close_file(f);
+  return result;
+}
+int mod31_info(const char *path, int, MODULE_INFO *info) { return get_mod_info(path, 31, info); }
+int mod15_info(const char *path, int, MODULE_INFO *info) { return get_mod_info(path, 15, info); }
+
+constexpr ModuleFormat kFormats[] = {
+    {"VXM", find_vxm, load_vxm_file, vxm_file_info},
+    {"IT", find_it, load_it, get_it_info},
+    {"XM", find_xm, load_xm, get_xm_info},
+    {"S3M", find_s3m, load_s3m, get_s3m_info},
+    {"MOD, 31 samples", find_mod31, load_mod31, mod31_info},
+    {"IT in a UMX package", find_umx_it_module, load_it, get_it_info},
+    {"XM in a UMX package", find_umx_xm_module, load_xm, get_xm_info},
+    {"S3M in a UMX package", find_umx_s3m_module, load_s3m, get_s3m_info},
+    {"MOD, 15 samples", find_mod15, load_mod15, mod15_info},
+};
 
 const char kUnsupported[] = "Unsupported MOD type or unable to open file";
 
@@ -53,24 +87,9 @@ int describe(const char *path, int type, const char *type_name, long name_at, in
 }  // namespace
 
 ZODED *load_module(const char *path) {
-  const Found found = detect(path, false);
-  switch (found.format) {
-    case kVxm: {
-      PACKFILE *f = open_file(path, "rb");
-      if (!f) {
-        music_set_error("Unable to open %s", path);
-        return nullptr;
-      }
-      ZODED *m = read_vxm(f);
-      close_file(f);
-      return m;
-    }
-    case kIt: return load_it(path, found.offset);
-    case kXm: return load_xm(path, found.offset);
-    case kS3m: return load_s3m(path, found.offset);
-    case kMod31: return load_mod(path, 31);
-    case kMod15: return load_mod(path, 15);
-    case kNone: break;
+  for (const ModuleFormat &format : kFormats) {
+    const int offset = format.find(path);
+    if (offset >= 0) return format.load(path, offset);
   }
   music_set_error("%s", kUnsupported);
   return nullptr;
@@ -78,22 +97,11 @@ ZODED *load_module(const char *path) {
 
 int get_module_info(const char *path, MODULE_INFO *info) {
   if (!info) return -1;
-  if (detect_vxm(path) == 1) {
-    PACKFILE *f = open_file(path, "rb");
-    if (f) {
-      const int result = get_vxm_info(f, info);
-      close_file(f);
-      return result;
-    }
-  }
-  const Found found = detect(path, true);
-  switch (found.format) {
-    case kIt: return get_it_info(path, found.offset, info);
-    case kXm: return get_xm_info(path, found.offset, info);
-    case kS3m: return get_s3m_info(path, found.offset, info);
-    case kMod31: return get_mod_info(path, 31, info);
-    case kMod15: return get_mod_info(path, 15, info);
-    default: break;
+  for (const ModuleFormat &format : kFormats) {
+    const int offset = format.find(path);
+    if (offset < 0) continue;
+    const int result = format.info(path, offset, info);
+    if (result != 0) return result;
   }
   music_set_error("%s", kUnsupported);
   return -1;

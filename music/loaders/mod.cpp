@@ -41,10 +41,104 @@ int find_signature(const char tag[4]) {
   return -1;
 }
 
-struct ModHeader {
-  int length_words;
-  int loop_words;
-};
+// File header: the name, the sample headers, song length, restart, 128 orders, the signature
+// (31-sample files only); the patterns follow it.
+constexpr int kNameSize = 20;
+constexpr int kSampleNameSize = 22;  // each sample header starts with it
+constexpr int kOrderCount = 128;
+constexpr int kPatternRows = 64;
+
+// Each part returns false once it has failed the load (fail_load has freed the module and
+// closed the file).
+bool read_header(Reader *r, ZODED *m, int *patterns) {
+  r->block(m->name, kNameSize);
+  for (int i = 0; i < m->sample_count; i++) {
+    SAMPLE_INFO *info = &m->sample_info[i];
+    r->skip(kSampleNameSize);
+    const int length_words = r->be16();
+    info->length = length_words == 1 ? 0 : 2 * length_words;
+    info->tuning = kFineTune[r->u8() & 15];
+    info->volume = r->u8();
+    info->loop_start = 2 * r->be16();
+    const int loop_words = r->be16();
+    info->loop_end = loop_words == 1 ? 0 : 2 * loop_words;
+  }
+  m->song_length = r->u8();
+  m->restart_position = r->u8();
+  int highest = 0;
+  for (int i = 0; i < kOrderCount; i++) {
+    m->orders[i] = r->u8();
+    if (m->orders[i] > highest) highest = m->orders[i];
+  }
+  *patterns = highest + 1;
+  m->channel_count = 4;
+  if (m->sample_count == 31) {
+    char tag[4] = {0, 0, 0, 0};
+    r->block(tag, 4);
+    const int found = find_signature(tag);
+    m->channel_count = kSignatures[found >= 0 ? found : kSignatureCount - 1].channels;
+  }
+  // Pattern data that the file does not hold would be decoded from end-of-file bytes into
+  // junk notes: such a file is cut short and is refused.
+  const int64_t pattern_bytes = static_cast<int64_t>(*patterns) * kPatternRows * m->channel_count * 4;
+  if (r->eof || r->remaining() < pattern_bytes) return fail_load(m, r, "MOD file is truncated");
+  return true;
+}
+
+bool read_patterns(Reader *r, ZODED *m, int patterns) {
+  // Four file bytes become a 20-byte cell: a file of many wide patterns can still be refused.
+  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, r, "%s",
+                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
+  m->pattern_count = patterns;
+  const int cells = kPatternRows * m->channel_count;
+  for (int p = 0; p < patterns; p++) {
+    m->patterns[p].rows = kPatternRows;
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(r->alloc(cells, sizeof(NOTE_INFO)));
+    if (!m->patterns[p].notes)
+      return fail_load(m, r, "%s",
+                       alloc_error(*r, "Unable to allocate enough memory for NOTE_INFO"));
+  }
+  for (int p = 0; p < patterns; p++) {
+    for (int i = 0; i < cells; i++) {
+      const uint32_t v = r->be32();
+      NOTE_INFO *cell = &m->patterns[p].notes[i];
+      cell->sample = static_cast<int>(((v >> 24) & 0xF0) | ((v >> 12) & 0x0F));
+      cell->note = period_to_note_frequency(static_cast<int>((v >> 16) & 0x0FFF));
+      cell->effect = static_cast<int>((v >> 8) & 0x0F);
+      cell->parameter = static_cast<int>(v & 0xFF);
+    }
+  }
+  return true;
+}
+
+bool read_samples(Reader *r, ZODED *m) {
+  for (int i = 0; i < m->sample_count; i++) {
+    SAMPLE *s = &m->samples[i];
+    SAMPLE_INFO *info = &m->sample_info[i];
+    init_sample(s, 8, 1000);
+    s->len = static_cast<unsigned long>(info->length);
+    s->data = r->alloc(info->length, 1);
+    if (!s->data)
+      return fail_load(m, r, "%s",
+                       alloc_error(*r, "Unable to allocate enough memory for SAMPLE DATA"));
+    if (info->loop_end > 0) {
+      info->loop = LOOP_ON;
+      s->loop_start = static_cast<unsigned long>(info->loop_start);
+      s->loop_end = static_cast<unsigned long>(info->loop_start + info->loop_end);
+    } else {
+      s->loop_start = 0;
+      s->loop_end = s->len;
+    }
+    // Missing data stays zero and becomes 128 (silence) with the sign flip below.
+    r->block(s->data, info->length);
+    unsigned char *points = static_cast<unsigned char *>(s->data);
+    for (int k = 0; k < info->length; k++) points[k] ^= 0x80;
+    clip_sample_loop(s, info);
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -96,87 +190,9 @@ ZODED *load_mod(const char *path, int sample_count) {
 
   Reader r;
   if (!reader_open(&r, path)) return fail_load(m, nullptr, "Unable to open %s", path);
-  r.block(m->name, 20);
-  ModHeader heads[31];
-  for (int i = 0; i < sample_count; i++) {
-    SAMPLE_INFO *info = &m->sample_info[i];
-    r.skip(22);
-    heads[i].length_words = r.be16();
-    info->length = heads[i].length_words == 1 ? 0 : 2 * heads[i].length_words;
-    info->tuning = kFineTune[r.u8() & 15];
-    info->volume = r.u8();
-    info->loop_start = 2 * r.be16();
-    heads[i].loop_words = r.be16();
-    info->loop_end = heads[i].loop_words == 1 ? 0 : 2 * heads[i].loop_words;
-  }
-  m->song_length = r.u8();
-  m->restart_position = r.u8();
-  int highest = 0;
-  for (int i = 0; i < 128; i++) {
-    m->orders[i] = r.u8();
-    if (m->orders[i] > highest) highest = m->orders[i];
-  }
-  const int patterns = highest + 1;
-  m->channel_count = 4;
-  if (sample_count == 31) {
-    char tag[4] = {0, 0, 0, 0};
-    r.block(tag, 4);
-    const int found = find_signature(tag);
-    m->channel_count = kSignatures[found >= 0 ? found : kSignatureCount - 1].channels;
-  }
-  // Pattern data that the file does not hold would be decoded from end-of-file bytes into
-  // junk notes: such a file is cut short and is refused.
-  const int64_t pattern_bytes = static_cast<int64_t>(patterns) * 64 * m->channel_count * 4;
-  if (r.eof || r.remaining() < pattern_bytes) return fail_load(m, &r, "MOD file is truncated");
-
-  // Four file bytes become a 20-byte cell: a file of many wide patterns can still be refused.
-  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns)
-    return fail_load(m, &r, "%s",
-                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
-  m->pattern_count = patterns;
-  const int cells = 64 * m->channel_count;
-  for (int p = 0; p < patterns; p++) {
-    m->patterns[p].rows = 64;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
-    if (!m->patterns[p].notes)
-      return fail_load(m, &r, "%s",
-                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
-  }
-  for (int p = 0; p < patterns; p++) {
-    for (int i = 0; i < cells; i++) {
-      const uint32_t v = r.be32();
-      NOTE_INFO *cell = &m->patterns[p].notes[i];
-      cell->sample = static_cast<int>(((v >> 24) & 0xF0) | ((v >> 12) & 0x0F));
-      cell->note = period_to_note_frequency(static_cast<int>((v >> 16) & 0x0FFF));
-      cell->effect = static_cast<int>((v >> 8) & 0x0F);
-      cell->parameter = static_cast<int>(v & 0xFF);
-    }
-  }
-
-  for (int i = 0; i < sample_count; i++) {
-    SAMPLE *s = &m->samples[i];
-    SAMPLE_INFO *info = &m->sample_info[i];
-    init_sample(s, 8, 1000);
-    s->len = static_cast<unsigned long>(info->length);
-    s->data = r.alloc(info->length, 1);
-    if (!s->data)
-      return fail_load(m, &r, "%s",
-                       alloc_error(r, "Unable to allocate enough memory for SAMPLE DATA"));
-    if (info->loop_end > 0) {
-      info->loop = LOOP_ON;
-      s->loop_start = static_cast<unsigned long>(info->loop_start);
-      s->loop_end = static_cast<unsigned long>(info->loop_start + info->loop_end);
-    } else {
-      s->loop_start = 0;
-      s->loop_end = s->len;
-    }
-    // Missing data stays zero and becomes 128 (silence) with the sign flip below.
-    r.block(s->data, info->length);
-    unsigned char *points = static_cast<unsigned char *>(s->data);
-    for (int k = 0; k < info->length; k++) points[k] ^= 0x80;
-    clip_sample_loop(s, info);
-  }
+  int patterns = 0;
+  if (!read_header(&r, m, &patterns) || !read_patterns(&r, m, patterns) || !read_samples(&r, m))
+    return nullptr;
   // A restart at the song's end names no position to go on from: it is position 0.
   if (m->restart_position >= m->song_length) m->restart_position = 0;
   reader_close(&r);

@@ -27,6 +27,14 @@ constexpr int kEffectMap[27] = {
     FX_FINE_VIBRATO, FX_SET_GLOBAL_VOLUME, 0, FX_S3M_SET_PAN, 0, 0,     // U V W X Y Z
 };
 
+// S3M S command (by its high nibble) -> extended sub-command; EX_NONE for those that are dropped.
+constexpr int kExtendedMap[16] = {
+    EX_NONE, EX_GLISSANDO, EX_FINETUNE, EX_VIBRATO_WAVE,                      // 0-3
+    EX_TREMOLO_WAVE, EX_NONE, EX_NONE, EX_NONE,                               // 4-7
+    EX_SET_PAN, EX_NONE, EX_S3M_SET_PAN, EX_PATTERN_LOOP,                     // 8 9 A B
+    EX_NOTE_CUT, EX_NOTE_DELAY, EX_PATTERN_DELAY, EX_NONE,                    // C D E F
+};
+
 void map_effect(NOTE_INFO *cell) {
   const int command = cell->effect, info = cell->parameter;
   const int code = command < 27 ? kEffectMap[command] : 0;
@@ -36,18 +44,10 @@ void map_effect(NOTE_INFO *cell) {
   }
   cell->effect = cell->parameter = 0;
   if (code == 0) return;
-  const int x = info >> 4, y = info & 15;
-  switch (x) {
-    case 0x1: cell->parameter = 0x30 + y; break;
-    case 0x2: cell->parameter = 0x50 + y; break;
-    case 0x3: cell->parameter = 0x40 + y; break;
-    case 0x4: cell->parameter = 0x70 + y; break;
-    case 0xB: cell->parameter = 0x60 + y; break;
-    case 0xA: cell->parameter = 0x100 + y; break;
-    case 0x8: case 0xC: case 0xD: case 0xE: cell->parameter = info; break;
-    default: return;
-  }
+  const int sub = kExtendedMap[(info >> 4) & 15];
+  if (sub == EX_NONE) return;
   cell->effect = FX_EXTENDED;
+  cell->parameter = extended_parameter(sub, info & 15);
 }
 
 int note_frequency(int b) {
@@ -109,6 +109,36 @@ void mark_used_channels(Reader *r, bool *used) {
   });
 }
 
+// File header, from the module's start.
+constexpr int kNameSize = 28;
+constexpr int64_t kCountsAt = 32;         // orders, instruments, patterns: 2 bytes each
+constexpr int64_t kSampleFormatAt = 42;   // 1: signed sample data
+constexpr int64_t kGlobalVolumeAt = 48;   // then speed and tempo, a byte each
+constexpr int64_t kPanMarkerAt = 53;      // 252: a pan table follows the parapointers
+constexpr int64_t kChannelSettingsAt = 64;
+constexpr int64_t kOrdersAt = 96;         // orders, then the parapointers (2 bytes each)
+// Instrument header, from its start (byte 0 is its type, 1 for a sample).
+constexpr int64_t kSampleMemSegAt = 13;   // 3 bytes: the data's parapointer, high byte first
+constexpr int64_t kSampleVolumeAt = 28;   // after length, loop start and loop end (4 each)
+constexpr int64_t kSampleFlagsAt = 31;
+constexpr int64_t kSampleRateAt = 32;     // middle-C rate, 4 bytes
+constexpr int64_t kSampleTagAt = 76;      // "SCRS", after the 28-byte name
+
+// What the parts of a load hand on to each other. Each part returns false once it has failed the
+// load (fail_load has freed the module and closed the file).
+struct S3mLayout {
+  const char *path = nullptr;
+  int64_t start = 0;           // the module's start in the file
+  int instruments = 0;
+  int file_patterns = 0;
+  bool signed_data = false;
+  int pan_marker = 0;
+  int pan_bytes[32] = {0};
+  std::vector<int> orders;     // the order list without its markers
+  int highest = -1;            // highest pattern the orders name
+  std::vector<int64_t> para;   // file positions of the instruments, then of the patterns
+};
+
 // A sample without points; its small block is charged like any other.
 bool empty_sample(Reader *r, SAMPLE *s) { return r->charge(1) && give_empty_data(s); }
 
@@ -120,16 +150,16 @@ bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed
   init_sample(s, 8, 0);
   if (!holds_data(*r, start, header) || !r->seek(header) || r->u8() != 1)
     return empty_sample(r, s);
-  r->skip(12);
+  r->skip(kSampleMemSegAt - 1);
   const int hi = r->u8(), lo = r->u8(), mid = r->u8();
   const int64_t data_at = start + ((static_cast<int64_t>(hi) << 16 | mid << 8 | lo) << 4);
   const uint32_t length = r->le32();
   const uint32_t loop_start = r->le32(), loop_end = r->le32();
   info->volume = r->u8();
-  r->skip(2);
+  r->skip(kSampleFlagsAt - (kSampleVolumeAt + 1));
   const int flags = r->u8();
   info->tuning = static_cast<int>(r->le32() & 0xFFFF);
-  r->skip(12 + 28);
+  r->skip(kSampleTagAt - (kSampleRateAt + 4));
   char tag[4] = {0, 0, 0, 0};
   r->block(tag, 4);
   s->freq = info->tuning;
@@ -167,6 +197,119 @@ bool load_sample(Reader *r, ZODED *m, int64_t start, int64_t header, bool signed
   return true;
 }
 
+bool read_header(Reader *r, ZODED *m, S3mLayout *x) {
+  const int64_t start = x->start;
+  r->skip(start);
+  r->block(m->name, kNameSize);
+  r->skip(kCountsAt - kNameSize);
+  const int order_count = r->le16();
+  x->instruments = r->le16();
+  x->file_patterns = r->le16();
+  // The orders and parapointers follow the 96-byte header: a file without room for them is cut
+  // short, and its counts must not size any table.
+  const int64_t tables =
+      kOrdersAt + order_count + 2 * (static_cast<int64_t>(x->instruments) + x->file_patterns);
+  if (r->eof || (r->size >= 0 && r->size < start + tables))
+    return fail_load(m, r, "S3M file is truncated");
+  m->sample_info = static_cast<SAMPLE_INFO *>(r->alloc(x->instruments, sizeof(SAMPLE_INFO)));
+  m->samples = static_cast<SAMPLE *>(r->alloc(x->instruments, sizeof(SAMPLE)));
+  if (!m->sample_info || !m->samples)
+    return fail_load(m, r, "%s",
+                     alloc_error(*r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO"));
+  r->skip(kSampleFormatAt - (kCountsAt + 6));
+  x->signed_data = r->le16() == 1;
+  r->skip(kGlobalVolumeAt - (kSampleFormatAt + 2));
+  m->global_volume = r->u8();
+  m->speed = r->u8();
+  m->tempo = r->u8();
+  if (m->speed == 0) m->speed = 6;
+  if (m->tempo == 0) m->tempo = 125;
+  r->skip(kPanMarkerAt - (kGlobalVolumeAt + 3));
+  x->pan_marker = r->u8();
+  r->skip(kChannelSettingsAt - (kPanMarkerAt + 1));
+  for (int &setting : channel_setting) setting = r->u8();
+  // The order list is read whole; entries 254 and 255 are markers and are dropped, and at most
+  // 256 entries fit the order table.
+  for (int i = 0; i < order_count; i++) {
+    const int o = r->u8();
+    if (o >= 254 || static_cast<int>(x->orders.size()) >= kMaxOrders) continue;
+    x->orders.push_back(o);
+    if (o > x->highest) x->highest = o;
+  }
+  const size_t para_count = static_cast<size_t>(x->instruments) + x->file_patterns;
+  if (!r->charge(static_cast<int64_t>(para_count * sizeof(int64_t))))
+    return fail_load(m, r, "%s", kOverBudget);
+  x->para.resize(para_count);
+  for (int64_t &p : x->para) p = start + static_cast<int64_t>(r->le16()) * 16;
+  if (x->pan_marker == 252)
+    for (int &b : x->pan_bytes) b = r->u8();
+  if (r->eof) return fail_load(m, r, "S3M file is truncated");
+  return true;
+}
+
+bool read_samples(Reader *r, ZODED *m, const S3mLayout &x) {
+  m->sample_count = x.instruments;
+  for (int i = 0; i < x.instruments; i++) {
+    if (!load_sample(r, m, x.start, x.para[i], x.signed_data, i))
+      return fail_load(m, r, "%s",
+                       alloc_error(*r, "Unable to allocate enough memory for data sample"));
+    if (!r->f) return fail_load(m, r, "Unable to open %s", x.path);
+  }
+  return true;
+}
+
+// Packs the S3M channels in use onto engine channels 0.. and gives them their pans.
+bool map_channels(Reader *r, ZODED *m, const S3mLayout &x) {
+  for (int &c : channel_map) c = -1;
+  bool used[32] = {false};
+  if (s3m_all_channels == -1) {
+    for (int c = 0; c < 32; c++) used[c] = channel_setting[c] < 32;
+  } else {
+    for (int p = 0; p < x.file_patterns; p++) {
+      const int64_t at = x.para[x.instruments + p];
+      if (holds_data(*r, x.start, at) && r->seek(at + 2)) mark_used_channels(r, used);
+      if (!r->f) return fail_load(m, r, "Unable to open %s", x.path);
+    }
+  }
+  m->channel_count = 0;
+  for (int c = 0; c < 32; c++)
+    if (used[c]) channel_map[c] = m->channel_count++;
+  for (int c = 0; c < 32; c++) {
+    const int e = channel_map[c];
+    if (e < 0 || channel_setting[c] >= 16) continue;
+    m->channel_pan[e] = channel_setting[c] < 8 ? 64 : 192;
+    if (x.pan_marker == 252 && (x.pan_bytes[c] & 32)) m->channel_pan[e] = (x.pan_bytes[c] & 15) * 17;
+  }
+  return true;
+}
+
+bool read_patterns(Reader *r, ZODED *m, const S3mLayout &x) {
+  m->song_length = static_cast<int>(x.orders.size());
+  for (int i = 0; i < m->song_length; i++) m->orders[i] = x.orders[i];
+  const int patterns = x.highest + 1 > 0 ? x.highest + 1 : 1;
+  // Every pattern the orders name gets a full grid, also when the file holds nothing for it.
+  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(patterns, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, r, "%s",
+                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
+  m->pattern_count = patterns;
+  const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
+  for (int p = 0; p < patterns; p++) {
+    m->patterns[p].rows = kPatternRows;
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(r->alloc(cells, sizeof(NOTE_INFO)));
+    if (!m->patterns[p].notes)
+      return fail_load(m, r, "%s",
+                       alloc_error(*r, "Unable to allocate enough memory for NOTE_INFO"));
+  }
+  for (int p = 0; p < patterns && p < x.file_patterns; p++) {
+    const int64_t at = x.para[x.instruments + p];
+    if (!holds_data(*r, x.start, at)) continue;
+    if (!r->seek(at + 2)) return fail_load(m, r, "Unable to open %s", x.path);
+    unpack_pattern(r, m, m->patterns[p].notes);
+  }
+  return true;
+}
+
 }  // namespace
 
 int detect_s3m(const char *path) { return file_has_tag(path, 44, "SCRM", 4, 0); }
@@ -182,107 +325,12 @@ ZODED *load_s3m(const char *path, int offset) {
     reader_close(&r);
     return nullptr;
   }
-  const int64_t start = offset > 0 ? offset : 0;
-  r.skip(start);
-  r.block(m->name, 28);
-  r.skip(4);
-  const int order_count = r.le16();
-  const int instruments = r.le16();
-  const int file_patterns = r.le16();
-  // The orders and parapointers follow the 96-byte header: a file without room for them is cut
-  // short, and its counts must not size any table.
-  const int64_t tables = 96 + order_count + 2 * (static_cast<int64_t>(instruments) + file_patterns);
-  if (r.eof || (r.size >= 0 && r.size < start + tables))
-    return fail_load(m, &r, "S3M file is truncated");
-  m->sample_info = static_cast<SAMPLE_INFO *>(r.alloc(instruments, sizeof(SAMPLE_INFO)));
-  m->samples = static_cast<SAMPLE *>(r.alloc(instruments, sizeof(SAMPLE)));
-  if (!m->sample_info || !m->samples)
-    return fail_load(m, &r, "%s",
-                     alloc_error(r, "Unable to allocate enough memory for SAMPLE or SAMPLE_INFO"));
-  r.skip(4);
-  const bool signed_data = r.le16() == 1;
-  r.skip(4);
-  m->global_volume = r.u8();
-  m->speed = r.u8();
-  m->tempo = r.u8();
-  if (m->speed == 0) m->speed = 6;
-  if (m->tempo == 0) m->tempo = 125;
-  r.skip(2);
-  const int pan_marker = r.u8();
-  r.skip(10);
-  for (int &setting : channel_setting) setting = r.u8();
-  // The order list is read whole; entries 254 and 255 are markers and are dropped, and at most
-  // 256 entries fit the order table.
-  std::vector<int> kept;
-  int highest = -1;
-  for (int i = 0; i < order_count; i++) {
-    const int o = r.u8();
-    if (o >= 254 || static_cast<int>(kept.size()) >= kMaxOrders) continue;
-    kept.push_back(o);
-    if (o > highest) highest = o;
-  }
-  const size_t para_count = static_cast<size_t>(instruments) + file_patterns;
-  if (!r.charge(static_cast<int64_t>(para_count * sizeof(int64_t))))
-    return fail_load(m, &r, "%s", kOverBudget);
-  std::vector<int64_t> para(para_count);
-  for (int64_t &p : para) p = start + static_cast<int64_t>(r.le16()) * 16;
-  int pan_bytes[32] = {0};
-  if (pan_marker == 252)
-    for (int &b : pan_bytes) b = r.u8();
-  if (r.eof) return fail_load(m, &r, "S3M file is truncated");
-
-  m->sample_count = instruments;
-  for (int i = 0; i < instruments; i++) {
-    if (!load_sample(&r, m, start, para[i], signed_data, i))
-      return fail_load(m, &r, "%s",
-                       alloc_error(r, "Unable to allocate enough memory for data sample"));
-    if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
-  }
-
-  for (int &c : channel_map) c = -1;
-  bool used[32] = {false};
-  if (s3m_all_channels == -1) {
-    for (int c = 0; c < 32; c++) used[c] = channel_setting[c] < 32;
-  } else {
-    for (int p = 0; p < file_patterns; p++) {
-      const int64_t at = para[instruments + p];
-      if (holds_data(r, start, at) && r.seek(at + 2)) mark_used_channels(&r, used);
-      if (!r.f) return fail_load(m, &r, "Unable to open %s", path);
-    }
-  }
-  m->channel_count = 0;
-  for (int c = 0; c < 32; c++)
-    if (used[c]) channel_map[c] = m->channel_count++;
-  for (int c = 0; c < 32; c++) {
-    const int e = channel_map[c];
-    if (e < 0 || channel_setting[c] >= 16) continue;
-    m->channel_pan[e] = channel_setting[c] < 8 ? 64 : 192;
-    if (pan_marker == 252 && (pan_bytes[c] & 32)) m->channel_pan[e] = (pan_bytes[c] & 15) * 17;
-  }
-
-  m->song_length = static_cast<int>(kept.size());
-  for (int i = 0; i < m->song_length; i++) m->orders[i] = kept[i];
-  const int patterns = highest + 1 > 0 ? highest + 1 : 1;
-  // Every pattern the orders name gets a full grid, also when the file holds nothing for it.
-  m->patterns = static_cast<PATTERN_INFO *>(r.alloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns)
-    return fail_load(m, &r, "%s",
-                     alloc_error(r, "Unable to allocate enough memory for PATTERN_INFO"));
-  m->pattern_count = patterns;
-  const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
-  for (int p = 0; p < patterns; p++) {
-    m->patterns[p].rows = kPatternRows;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(r.alloc(cells, sizeof(NOTE_INFO)));
-    if (!m->patterns[p].notes)
-      return fail_load(m, &r, "%s",
-                       alloc_error(r, "Unable to allocate enough memory for NOTE_INFO"));
-  }
-  for (int p = 0; p < patterns && p < file_patterns; p++) {
-    const int64_t at = para[instruments + p];
-    if (!holds_data(r, start, at)) continue;
-    if (!r.seek(at + 2)) return fail_load(m, &r, "Unable to open %s", path);
-    unpack_pattern(&r, m, m->patterns[p].notes);
-  }
+  S3mLayout x;
+  x.path = path;
+  x.start = offset > 0 ? offset : 0;
+  if (!read_header(&r, m, &x) || !read_samples(&r, m, x) || !map_channels(&r, m, x) ||
+      !read_patterns(&r, m, x))
+    return nullptr;
   reader_close(&r);
   music_lock(m);
   return m;

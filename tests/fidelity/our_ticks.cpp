@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kTimerUnitsPerSecond = 1193181.0;
 // Far beyond the longest corpus song (about 6 minutes at 50 ticks a second); a guard only.
 constexpr long kTickCap = 2000000;
 
@@ -79,7 +78,7 @@ TickTrace our_tick_trace(const std::string &path, size_t max_rows) {
       if (call.op == "reallocate") positioned[call.voice] = 0;
       if (call.op == "position") positioned[call.voice] = call.value;
     }
-    const double seconds = music_timer_interval() / kTimerUnitsPerSecond;
+    const double seconds = music_timer_interval() / static_cast<double>(TIMERS_PER_SECOND);
     for (int c = 0; c < trace.channels; c++) {
       ChannelTick cell;
       const int v = player.voice_table[c];

@@ -171,10 +171,10 @@ TEST_F(Control, SpeedAndPitchRatios) {
   EXPECT_EQ(player.speed_ratio.load(), 1);
   EXPECT_EQ(recorder::timer_installs, 0);  // nothing plays: only stored
   play(simple(1));
-  EXPECT_EQ(recorder::last_interval, 71590860L / 30);  // 125 * 24 * 1 / 100
+  EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / 30);  // 125 * 24 * 1 / 100
   music_set_speed(1000);
   EXPECT_EQ(player.speed_ratio.load(), 400);
-  EXPECT_EQ(recorder::last_interval, 71590860L / 12000);
+  EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / 12000);
   music_set_speed(100);
   music_set_pitch(1000);
   music_tick();

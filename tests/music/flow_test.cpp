@@ -33,7 +33,7 @@ TEST_F(Flow, FirstTickStartsRowZeroOnTheVoice) {
   EXPECT_EQ(v1.volume, (((40 * 64 * 32768) >> 19) * 255 * 64) >> 14);
   EXPECT_EQ(v1.pan, 255);
   EXPECT_EQ(v1.playmode, PLAYMODE_LOOP | PLAYMODE_BIDIR);
-  EXPECT_EQ(recorder::last_interval, 71590860L / 3000);  // 125 bpm: 50 ticks per second
+  EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / 3000);  // 125 bpm: 50 ticks per second
 }
 
 TEST_F(Flow, SpeedSixReadsARowEverySixthTick) {
@@ -106,7 +106,7 @@ TEST_F(Flow, JumpWithoutRestartKeepsTempo) {
   const Walk w = walk(4);
   EXPECT_EQ(w[3], std::make_pair(0, 0));
   EXPECT_EQ(player.cur_tempo, 80);  // no restart: the module's 125 did not come back
-  EXPECT_EQ(recorder::last_interval, 71590860L / (80 * 24));
+  EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / (80 * 24));
 }
 
 TEST_F(Flow, PatternLoopPlaysThreeTimesThenContinues) {
@@ -167,7 +167,7 @@ TEST_F(Flow, SeeksToPositionAndToStart) {
   EXPECT_EQ(player.cur_tempo, 125);
   EXPECT_EQ(music_current_position(), 0);
   EXPECT_EQ(music_current_tick(), 0);
-  EXPECT_EQ(recorder::last_interval, 71590860L / 3000);
+  EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / 3000);
   music_previous();  // at position 0: restart
   ticks(2);
   EXPECT_EQ(music_current_position(), 0);
@@ -191,7 +191,7 @@ TEST_F(Flow, SongEndsOnceOrLoopsToRestartPosition) {
     EXPECT_EQ(music_is_playing(), loop);
     EXPECT_EQ(music_song_ended(), loop ? 0 : -1);
     if (loop) {
-      EXPECT_EQ(recorder::last_interval, 71590860L / 3000);  // restarted: tempo 125 again
+      EXPECT_EQ(recorder::last_interval, MUSIC_TIMER_UNITS_PER_MINUTE / 3000);  // restarted: tempo 125 again
       music_tick();
       EXPECT_EQ(music_current_position(), 1);
       EXPECT_EQ(music_current_row(), 0);
@@ -224,7 +224,7 @@ TEST_F(Flow, DamagedModulesPlayWithoutReadingOutside) {
     play(b, -1);
     ticks(300);
     EXPECT_GT(music_timer_interval(), 0);
-    EXPECT_LE(music_timer_interval(), 71590860L);
+    EXPECT_LE(music_timer_interval(), MUSIC_TIMER_UNITS_PER_MINUTE);
     music_stop();
   }
 }

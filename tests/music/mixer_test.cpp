@@ -302,18 +302,18 @@ TEST_F(Mixer, ClockCallsTheTimerWheneverItsIntervalHasPassed) {
   flip_voice = play(&s.spl, 44100, PLAYMODE_LOOP, 0, 0);
   flip_calls = 0;
   EXPECT_EQ(music_mixer_frames_until_timer(), -1);
-  const long interval = 23863;  // 125 beats per minute
+  const long interval = MUSIC_TIMER_UNITS_PER_MINUTE / 3000;  // 125 beats per minute
   ops().install_int_ex(flip, interval);
   EXPECT_EQ(music_mixer_frames_until_timer(), 0);  // a new timer is due at once
   const Stereo out = render(44100);
   std::vector<int> edges;  // frames where the level changes
   for (int i = 0; i < out.frames(); i++)
     if (out.left(i) != (i ? out.left(i - 1) : 0)) edges.push_back(i);
-  // Call k at the first frame at or after k intervals (1193181 units a second): exact, with no
+  // Call k at the first frame at or after k intervals (TIMERS_PER_SECOND units a second): exact, with no
   // drift over the second (51 calls, as 50.001 ticks a second and one at frame 0).
   std::vector<int> expected;
   for (long k = 0;; k++) {
-    const long frame = (k * interval * 44100 + 1193181 - 1) / 1193181;
+    const long frame = (k * interval * 44100 + TIMERS_PER_SECOND - 1) / TIMERS_PER_SECOND;
     if (frame >= 44100) break;
     expected.push_back(static_cast<int>(frame));
   }
@@ -434,7 +434,7 @@ TEST_F(MixerPlayer, SongPlayedOnceFallsSilentAtTheTickThatEndsIt) {
   int last_loud = -1;
   for (int i = 0; i < out.frames(); i++)
     if (out.right(i) != 0) last_loud = i;
-  const long end_frame = static_cast<long>(std::ceil(24 * 23863 * 44100.0 / 1193181.0));
+  const long end_frame = static_cast<long>(std::ceil(24 * (MUSIC_TIMER_UNITS_PER_MINUTE / 3000) * 44100.0 / TIMERS_PER_SECOND));
   EXPECT_EQ(out.right(0), (200 - 128) * 256);  // the first tick runs before the first frame
   EXPECT_EQ(last_loud + 1, end_frame);
   EXPECT_EQ(music_song_ended(), -1);

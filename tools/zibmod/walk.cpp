@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr long kTimerUnitsPerSecond = 1193181L;
 // Bounds the walk of any module: about 12 hours at the fastest tempo.
 constexpr unsigned long kTickCap = 20000000UL;
 
@@ -63,7 +62,7 @@ int cmd_walk(const Args *args) {
   }
   std::printf("{\"file\": %s, \"duration_seconds\": %.3f, \"ticks\": %lu, \"rows\": %lu, "
               "\"end\": \"%s\"}\n",
-              file.c_str(), static_cast<double>(units) / kTimerUnitsPerSecond, ticks, walk.rows, end);
+              file.c_str(), static_cast<double>(units) / TIMERS_PER_SECOND, ticks, walk.rows, end);
   music_stop();
   music_destroy(m);
   music_remove();
