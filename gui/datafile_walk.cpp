@@ -183,7 +183,9 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
   while (*entry < count) {
     long type = 0;
     if (!ReadLong(s, &type)) return VX_WALK_CUT;
-    if (type == 0) return VX_WALK_DAMAGED;  // a loader reading to the end passes over these
+    // A loader reading to the end passes over type 0; Allegro's loaders take DAT_END (which is
+    // also what a read past the end gives) as the end of the data and stop short of the count.
+    if (type == 0 || type == DAT_END) return VX_WALK_DAMAGED;
     if (type == DAT_PROPERTY) {
       long property = 0, length = 0;
       if (!ReadLong(s, &property) || !ReadLong(s, &length) || length < 0 || length > kMaxProperty ||

@@ -62,6 +62,9 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
   packed.Object(DAT_DATA, {1, 2, 3}, {"X"}, 3, -40);
   Dat zero;
   zero.Object(0, {1, 2, 3});
+  Dat end;
+  end.Object(DAT_DATA, {1});
+  end.Object(DAT_END, {1, 2, 3});
 
   struct Case {
     const char *what;
@@ -82,6 +85,7 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
       {"an object past the count", one.File(0), VX_WALK_CUT, 0},
       {"a byte past the last object", Dat::Append(one.File(), {0}), VX_WALK_CUT, 1},
       {"an object of type 0", zero.File(), VX_WALK_DAMAGED, 0},
+      {"an object of the end type", end.File(), VX_WALK_DAMAGED, 1},
   };
   for (const Case &c : cases) {
     const VX_DatafileWalk w = Walk(c.file);
