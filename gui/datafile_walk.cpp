@@ -191,6 +191,9 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
       if (!ReadLong(s, &property) || !ReadLong(s, &length) || length < 0 || length > kMaxProperty ||
           !ReadChunk(s, length, &chunk))
         return VX_WALK_CUT;
+      // Allegro ends an object's property list with DAT_END: a property of that type would be
+      // lost from the list, with the memory it holds.
+      if (property == DAT_END) return VX_WALK_DAMAGED;
       if (property == DAT_NAME) {
         name.assign(chunk.begin(), chunk.end());
         name_count++;

@@ -65,6 +65,10 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
   Dat end;
   end.Object(DAT_DATA, {1});
   end.Object(DAT_END, {1, 2, 3});
+  Dat end_property;
+  Dat::AppendLongs(&end_property.objects, {DAT_PROPERTY, DAT_END, 1});
+  end_property.objects.push_back('x');
+  end_property.Object(DAT_DATA, {1});
 
   struct Case {
     const char *what;
@@ -86,6 +90,7 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
       {"a byte past the last object", Dat::Append(one.File(), {0}), VX_WALK_CUT, 1},
       {"an object of type 0", zero.File(), VX_WALK_DAMAGED, 0},
       {"an object of the end type", end.File(), VX_WALK_DAMAGED, 1},
+      {"a property of the end type", end_property.File(), VX_WALK_DAMAGED, 0},
   };
   for (const Case &c : cases) {
     const VX_DatafileWalk w = Walk(c.file);
