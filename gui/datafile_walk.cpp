@@ -183,12 +183,17 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
   while (*entry < count) {
     long type = 0;
     if (!ReadLong(s, &type)) return VX_WALK_CUT;
-    if (type == 0) return VX_WALK_DAMAGED;  // a loader reading to the end passes over these
+    // A loader reading to the end passes over type 0; Allegro's loaders take DAT_END (which is
+    // also what a read past the end gives) as the end of the data and stop short of the count.
+    if (type == 0 || type == DAT_END) return VX_WALK_DAMAGED;
     if (type == DAT_PROPERTY) {
       long property = 0, length = 0;
       if (!ReadLong(s, &property) || !ReadLong(s, &length) || length < 0 || length > kMaxProperty ||
           !ReadChunk(s, length, &chunk))
         return VX_WALK_CUT;
+      // Allegro ends an object's property list with DAT_END: a property of that type would be
+      // lost from the list, with the memory it holds.
+      if (property == DAT_END) return VX_WALK_DAMAGED;
       if (property == DAT_NAME) {
         name.assign(chunk.begin(), chunk.end());
         name_count++;
@@ -233,6 +238,59 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
   return ReadBytes(s, &extra, 1) ? VX_WALK_CUT : VX_WALK_OK;
 }
 
+// A file packed as a whole is unpacked through a 4096-byte ring whose copies may reach back
+// into bytes the stream never wrote. Allegro zeroes the ring's first 4078 bytes but leaves its
+// last 18 as the heap had them, and starts writing at the first of those 18. A copy that reads
+// one of them before it is written yields whatever memory held: the bytes of such a file
+// differ from one read to the next, so the walk and Allegro's loader that follows it would
+// not see the same file (the count and sizes the walk proved could be other numbers for the
+// loader). Only the first 18 unpacked bytes can read an unwritten byte; by then all are set.
+// A packer never makes such a copy: its search window starts inside the zeroed part.
+constexpr int kRing = 4096;
+constexpr int kLookahead = 18;
+
+bool PackingIsDeterminate(const char *path) {
+  PACKFILE *raw = pack_fopen(path, F_READ);
+  if (!raw) return true;  // the packed read that follows fails the same way
+  bool sound = true;
+  if (pack_mgetl(raw) == F_PACK_MAGIC) {
+    std::vector<bool> set(kRing, false);
+    std::fill(set.begin(), set.begin() + (kRing - kLookahead), true);
+    int at = kRing - kLookahead, made = 0;
+    unsigned flags = 0;
+    while (sound && made < kLookahead) {
+      flags >>= 1;
+      if (!(flags & 0x100)) {
+        const int c = pack_getc(raw);
+        if (c == EOF) break;
+        flags = static_cast<unsigned>(c) | 0xff00;
+      }
+      if (flags & 1) {
+        if (pack_getc(raw) == EOF) break;
+        set[at] = true;
+        at = (at + 1) % kRing;
+        made++;
+        continue;
+      }
+      const int lo = pack_getc(raw), hi = pack_getc(raw);
+      if (lo == EOF || hi == EOF) break;
+      const int from = lo | ((hi & 0xf0) << 4);
+      const int length = (hi & 0x0f) + 3;
+      for (int k = 0; k < length; k++) {
+        if (!set[(from + k) % kRing]) {
+          sound = false;
+          break;
+        }
+        set[at] = true;
+        at = (at + 1) % kRing;
+        made++;
+      }
+    }
+  }
+  pack_fclose(raw);
+  return sound;
+}
+
 }  // namespace
 
 int VX_WalkDatafile(const char *path, VX_DatafileCheck check, void *user, VX_DatafileWalk *walk) {
@@ -241,7 +299,12 @@ int VX_WalkDatafile(const char *path, VX_DatafileCheck check, void *user, VX_Dat
   walk->result = VX_WALK_MISSING;
   walk->count = -1;
   walk->entry = 0;
-  PACKFILE *file = path ? pack_fopen(path, F_READ_PACKED) : nullptr;
+  if (!path) return 0;
+  if (!PackingIsDeterminate(path)) {
+    walk->result = VX_WALK_NOT_DATAFILE;
+    return 0;
+  }
+  PACKFILE *file = pack_fopen(path, F_READ_PACKED);
   if (!file) return 0;
   Source s = {file, nullptr, 0, 0};
   long magic = 0, count = 0;

@@ -15,7 +15,8 @@
 enum {
   VX_WALK_OK = 0,           /* every object is whole and sound */
   VX_WALK_MISSING,          /* the file cannot be opened as a packfile */
-  VX_WALK_NOT_DATAFILE,     /* no datafile header, or an impossible object count */
+  VX_WALK_NOT_DATAFILE,     /* no datafile header, an impossible object count, or a packing
+                               whose unpacked bytes the file alone does not fix */
   VX_WALK_CUT,              /* the file is cut short, or its layout is broken, at `entry` */
   VX_WALK_DAMAGED,          /* object `entry` is whole but its content does not hold up */
   VX_WALK_COMPRESSED,       /* object `entry` is compressed on its own: its content cannot be checked */

@@ -62,6 +62,13 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
   packed.Object(DAT_DATA, {1, 2, 3}, {"X"}, 3, -40);
   Dat zero;
   zero.Object(0, {1, 2, 3});
+  Dat end;
+  end.Object(DAT_DATA, {1});
+  end.Object(DAT_END, {1, 2, 3});
+  Dat end_property;
+  Dat::AppendLongs(&end_property.objects, {DAT_PROPERTY, DAT_END, 1});
+  end_property.objects.push_back('x');
+  end_property.Object(DAT_DATA, {1});
 
   struct Case {
     const char *what;
@@ -82,6 +89,8 @@ TEST(DatafileWalk, RefusesBrokenLayoutsAtTheObjectThatBreaks) {
       {"an object past the count", one.File(0), VX_WALK_CUT, 0},
       {"a byte past the last object", Dat::Append(one.File(), {0}), VX_WALK_CUT, 1},
       {"an object of type 0", zero.File(), VX_WALK_DAMAGED, 0},
+      {"an object of the end type", end.File(), VX_WALK_DAMAGED, 1},
+      {"a property of the end type", end_property.File(), VX_WALK_DAMAGED, 0},
   };
   for (const Case &c : cases) {
     const VX_DatafileWalk w = Walk(c.file);
@@ -267,6 +276,80 @@ TEST(DatafileWalk, MissingFilesAndWholeFilePackingAsAllegroReadsThem) {
   }
   std::remove("vuri.dat");
   std::remove("g.bmp");
+}
+
+namespace {
+
+// A file packed as a whole, token by token as Allegro unpacks it: a literal byte, or a copy of
+// `length` bytes (3 to 18) from a position of the 4096-byte ring, whose writing starts at 4078.
+struct Packer {
+  std::vector<unsigned char> file = {'s', 'l', 'h', '!'};
+  size_t flags = 0;
+  int bit = 8;
+  void Flag(bool literal) {
+    if (bit == 8) {
+      flags = file.size();
+      file.push_back(0);
+      bit = 0;
+    }
+    if (literal) file[flags] |= 1 << bit;
+    bit++;
+  }
+  Packer &Bytes(const std::vector<unsigned char> &bytes) {
+    for (unsigned char c : bytes) {
+      Flag(true);
+      file.push_back(c);
+    }
+    return *this;
+  }
+  Packer &Copy(int from, int length) {
+    Flag(false);
+    file.push_back(static_cast<unsigned char>(from));
+    file.push_back(static_cast<unsigned char>(((from >> 8) << 4) | (length - 3)));
+    return *this;
+  }
+};
+
+}  // namespace
+
+// The ring's last 18 bytes hold whatever the heap held until the stream writes them: a copy
+// reading one of them unpacks differently from one read to the next, so what the walk proved
+// is not what the loader would read (a count of 1 here could be millions there).
+TEST(DatafileWalk, APackingThatReadsUnwrittenRingBytesIsRefused) {
+  Dat one;
+  one.Object(DAT_DATA, {1, 2, 3});
+  const std::vector<unsigned char> plain = one.File();
+  const std::vector<unsigned char> objects(plain.begin() + 12, plain.end());  // after magic and count
+  const std::vector<unsigned char> magic = {'A', 'L', 'L', '.'};
+  struct Case {
+    const char *what;
+    Packer packer;
+    int result;
+    int loaded;  // objects Allegro's loader gives for an accepted file
+  } cases[] = {
+      {"every byte literal", Packer().Bytes(magic).Bytes({0, 0, 0, 1}).Bytes(objects), VX_WALK_OK, 1},
+      {"count copied from the zeroed ring", Packer().Bytes(magic).Copy(4060, 3).Bytes({1}).Bytes(objects),
+       VX_WALK_OK, 1},
+      {"count copied from its own output", Packer().Bytes(magic).Bytes({0}).Copy(4082, 3), VX_WALK_OK, 0},
+      {"count copied from the unwritten ring", Packer().Bytes(magic).Copy(4091, 3).Bytes({1}).Bytes(objects),
+       VX_WALK_NOT_DATAFILE, -1},
+      {"a copy of the byte it is about to write", Packer().Bytes(magic).Bytes({0}).Copy(4083, 3),
+       VX_WALK_NOT_DATAFILE, -1},
+      {"a copy wrapping from the ring's last byte", Packer().Bytes(magic).Copy(4095, 3).Bytes({1}).Bytes(objects),
+       VX_WALK_NOT_DATAFILE, -1},
+  };
+  for (const Case &c : cases) {
+    const VX_DatafileWalk w = Walk(c.packer.file);
+    EXPECT_EQ(c.result, w.result) << c.what;
+    if (c.loaded < 0) continue;
+    DATAFILE *all = load_datafile("t.dat");  // the helper packs as Allegro unpacks
+    ASSERT_NE(nullptr, all) << c.what;
+    int n = 0;
+    while (all[n].type != DAT_END) n++;
+    EXPECT_EQ(c.loaded, n) << c.what;
+    unload_datafile(all);
+  }
+  std::remove("t.dat");
 }
 
 TEST(ResourceLookup, OnlyABitmapTheNameSurelyLeadsToIsLoaded) {

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,20 +80,32 @@ int RunCase(bool expect_all_missing) {
   return 0;
 }
 
-// Writes `bytes` as vuri.dat and runs one case in a child; returns its exit status, or a text
-// for a child that did not exit normally.
-std::string Fork(const std::vector<unsigned char> &bytes, bool expect_all_missing) {
-  if (!vxtest::WriteBytes("vuri.dat", bytes)) return "cannot write vuri.dat";
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) return "fork failed";
-  // _exit: the child shares the parent's X connection and must not run Allegro's exit code.
-  if (pid == 0) _exit(RunCase(expect_all_missing));
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return "lost the child";
+// What a child's wait status says: "" when it exited with 0.
+std::string Outcome(int status) {
   if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
   if (!WIFEXITED(status)) return "did not exit";
   return WEXITSTATUS(status) == 0 ? "" : "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Writes `bytes` as vuri.dat in `dir` and starts one case there in a child; returns its pid, or
+// -1. VX_Init reads vuri.dat and writes vxuierr.log where it runs, so children that run side by
+// side each have a directory of their own.
+pid_t Start(const std::string &dir, const std::vector<unsigned char> &bytes, bool expect_all_missing) {
+  if (!vxtest::WriteBytes((dir + "/vuri.dat").c_str(), bytes)) return -1;
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  // _exit: the child shares the parent's X connection and must not run Allegro's exit code.
+  if (pid == 0) _exit(chdir(dir.c_str()) == 0 ? RunCase(expect_all_missing) : 8);
+  return pid;
+}
+
+// Runs one case in the working directory and waits for it.
+std::string Fork(const std::vector<unsigned char> &bytes, bool expect_all_missing) {
+  const pid_t pid = Start(".", bytes, expect_all_missing);
+  if (pid < 0) return "cannot start the case";
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return "lost the child";
+  return Outcome(status);
 }
 
 // Offsets of the fields a corruption aims at: counts, property and chunk sizes, image headers.
@@ -139,6 +153,11 @@ std::vector<unsigned char> Corrupt(std::vector<unsigned char> d, const std::vect
   return d;
 }
 
+struct Case {
+  std::string what;
+  std::vector<unsigned char> bytes;
+};
+
 class VuriDamage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -150,14 +169,59 @@ class VuriDamage : public ::testing::Test {
     std::remove("vuri.dat");
     std::remove("vxuierr.log");
   }
-  // Runs every case; reports the first few failures with what made them.
-  void Sweep(const std::vector<std::pair<std::string, std::vector<unsigned char>>> &cases, bool all_missing) {
+  // Runs `count` cases, two children at a time, each case made by `make` just before its child
+  // starts; reports the first few failures with what made them. Making them one at a time keeps
+  // the parent small: every fork copies its page tables, and holding every cut of the file at
+  // once (60 MB) made each case cost about twice as much.
+  void Sweep(size_t count, const std::function<Case(size_t)> &make, bool all_missing) {
+    struct Slot {
+      std::string dir;
+      pid_t pid = 0;
+      std::string what;
+    } slots[2] = {{"slot0", 0, ""}, {"slot1", 0, ""}};
     int failures = 0;
-    for (const auto &[what, bytes] : cases) {
-      const std::string outcome = Fork(bytes, all_missing);
+    auto note = [&](const std::string &what, const std::string &outcome) {
       if (!outcome.empty() && ++failures <= 10) ADD_FAILURE() << what << ": " << outcome;
+    };
+    // Waits for any running child and frees its slot.
+    auto reap = [&]() {
+      int status = 0;
+      const pid_t pid = waitpid(-1, &status, 0);
+      for (Slot &s : slots) {
+        if (pid > 0 && s.pid == pid) {
+          note(s.what, Outcome(status));
+          s.pid = 0;
+          return;
+        }
+      }
+      for (Slot &s : slots) {  // nothing left to wait for: the running cases are lost
+        if (s.pid > 0) note(s.what, "lost the child");
+        s.pid = 0;
+      }
+    };
+    for (Slot &s : slots) mkdir(s.dir.c_str(), 0755);
+    for (size_t i = 0; i < count; i++) {
+      Slot *free = nullptr;
+      while (!free) {
+        for (Slot &s : slots)
+          if (s.pid == 0 && !free) free = &s;
+        if (!free) reap();
+      }
+      Case c = make(i);
+      free->what = std::move(c.what);
+      free->pid = Start(free->dir, c.bytes, all_missing);
+      if (free->pid < 0) {
+        note(free->what, "cannot start the case");
+        free->pid = 0;
+      }
     }
-    EXPECT_EQ(0, failures) << "of " << cases.size() << " cases";
+    while (slots[0].pid > 0 || slots[1].pid > 0) reap();
+    for (Slot &s : slots) {
+      std::remove((s.dir + "/vuri.dat").c_str());
+      std::remove((s.dir + "/vxuierr.log").c_str());
+      rmdir(s.dir.c_str());
+    }
+    EXPECT_EQ(0, failures) << "of " << count << " cases";
   }
   std::vector<unsigned char> intact_;
 };
@@ -168,10 +232,12 @@ TEST_F(VuriDamage, TheIntactFileLoadsEveryPointer) {
 }
 
 TEST_F(VuriDamage, EveryCutCountsAsMissing) {
-  std::vector<std::pair<std::string, std::vector<unsigned char>>> cases;
-  for (size_t cut = 0; cut < intact_.size(); cut++)
-    cases.push_back({"cut at " + std::to_string(cut), std::vector<unsigned char>(intact_.begin(), intact_.begin() + cut)});
-  Sweep(cases, true);
+  Sweep(
+      intact_.size(),
+      [&](size_t cut) {
+        return Case{"cut at " + std::to_string(cut), std::vector<unsigned char>(intact_.begin(), intact_.begin() + cut)};
+      },
+      true);
 }
 
 TEST_F(VuriDamage, CutsOfTheFilePackedAsAWholeCountMissing) {
@@ -181,20 +247,28 @@ TEST_F(VuriDamage, CutsOfTheFilePackedAsAWholeCountMissing) {
   std::remove("packed.dat");
   ASSERT_EQ('!', packed.at(3));
   EXPECT_EQ("", Fork(packed, false));
-  std::vector<std::pair<std::string, std::vector<unsigned char>>> cases;
   // Every fifth cut, and every one of the last 64 bytes, where the final objects end.
-  for (size_t cut = 0; cut < packed.size(); cut += cut + 64 < packed.size() ? 5 : 1)
-    cases.push_back({"packed, cut at " + std::to_string(cut), std::vector<unsigned char>(packed.begin(), packed.begin() + cut)});
-  Sweep(cases, true);
+  std::vector<size_t> cuts;
+  for (size_t cut = 0; cut < packed.size(); cut += cut + 64 < packed.size() ? 5 : 1) cuts.push_back(cut);
+  Sweep(
+      cuts.size(),
+      [&](size_t i) {
+        return Case{"packed, cut at " + std::to_string(cuts[i]),
+                    std::vector<unsigned char>(packed.begin(), packed.begin() + cuts[i])};
+      },
+      true);
 }
 
 TEST_F(VuriDamage, SeededCorruptionsNeverCrash) {
   const std::vector<Field> fields = LayoutFields(intact_);
   ASSERT_GT(fields.size(), 40u);  // eleven objects' worth of sizes and headers
-  std::vector<std::pair<std::string, std::vector<unsigned char>>> cases;
-  for (unsigned seed = 1; seed <= 1500; seed++)
-    cases.push_back({"seed " + std::to_string(seed), Corrupt(intact_, fields, seed)});
-  Sweep(cases, false);
+  Sweep(
+      1500,
+      [&](size_t i) {
+        const unsigned seed = static_cast<unsigned>(i) + 1;
+        return Case{"seed " + std::to_string(seed), Corrupt(intact_, fields, seed)};
+      },
+      false);
 }
 
 }  // namespace
