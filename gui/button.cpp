@@ -150,8 +150,9 @@ void VX_SetButtonSize(VX_Button *b, int width, int height) {
 }
 
 int VX_DoButton(VX_Button *b) {
-  const int hovered = VX_MouseIn(b->x, b->y, b->x + b->width, b->y + b->height);
-  const bool hot = hovered && b->style != BUTTON_SEPARATOR;
+  const VxRect box = {b->x, b->y, b->x + b->width, b->y + b->height};
+  const VxPointer pointer = vx_pointer_over(box);
+  const bool hot = pointer.hover && b->style != BUTTON_SEPARATOR;
 
   // Under the pointer the whole button shifts one pixel right and down: it looks pressed in.
   const int x = b->x + (hot ? 1 : 0);
@@ -175,9 +176,8 @@ int VX_DoButton(VX_Button *b) {
   b->activated = 0;
   if (b->style == BUTTON_SEPARATOR || !b->enabled) return 0;
 
-  if (hovered && (mouse_b & 1)) {
-    b->activated = static_cast<unsigned char>(
-        vx_hold_until_release(b->x, b->y, b->x + b->width, b->y + b->height));
+  if (pointer.held) {
+    b->activated = static_cast<unsigned char>(vx_hold_until_release(box));
     return b->activated;
   }
   // Mouse codes and out-of-range codes have no key[] entry: such a shortcut is only a name.

@@ -1,6 +1,7 @@
 // The one-line text edit field, and the focus table through which fields share the keyboard:
 // Tab moves to the next taken slot, a click takes the focus.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 #include "gui/widget_view.h"
 
 #include <cstdlib>
@@ -119,6 +120,7 @@ void VX_CreateEditField(VX_EditField *f, char *text, const char *label, int x, i
 }
 
 void VX_DoEditField(VX_EditField *f) {
+  const VxPointer pointer = vx_pointer_over(VxRect{f->x, f->y, f->x + f->width, f->y + f->height});
   const int th = text_height(font);
   const int len = TextLength(f);
   // The caller may have shortened the text since the last frame.
@@ -147,8 +149,7 @@ void VX_DoEditField(VX_EditField *f) {
   if (f->view)
     textout_ex(f->view, font, f->text + f->scroll, 1, 1, f->read_only ? VX_ColEditTextDimmed : VX_ColEditText, -1);
 
-  if (VX_CurrentFocus != f->focus_id && (mouse_b & 1) && VX_MouseIn(f->x, f->y, f->x + f->width, f->y + f->height))
-    VX_CurrentFocus = f->focus_id;
+  if (pointer.held) VX_CurrentFocus = f->focus_id;  // a click takes the focus
   if (VX_CurrentFocus != f->focus_id || f->read_only) return;
 
   VX_DrawTextCursor(VX_DoubleBuffer, f->x + cx + 1, f->y + 1, VX_ColEditText);

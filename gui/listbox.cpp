@@ -1,6 +1,7 @@
 // The list box: text lines in a sunken box with scroll bars, filled line by line, by word-wrapping
 // a text or by reading a text file.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 #include "gui/widget_view.h"
 
 #include <algorithm>
@@ -296,8 +297,8 @@ void VX_DoListBox(BITMAP *target, VX_ListBox *l) {
       if (n == l->selected && l->selectable) {
         rectfill(view, 1, i * rh + 1, l->width - 2, (i + 1) * rh - 1, VX_ColListSelBar);
         colour = VX_ColListSelText;
-      } else if ((mouse_b & 1) && VX_MouseIn(l->x + 1, l->y + i * rh, right, l->y + (i + 1) * rh)) {
-        l->selected = n;
+      } else if (vx_pointer_over(VxRect{l->x + 1, l->y + i * rh, right, l->y + (i + 1) * rh}).held) {
+        l->selected = n;  // shown selected from the next frame
       }
       textout_ex(view, font, l->lines[n].text, 1 - l->horizontal_offset, i * rh, colour, -1);
     }

@@ -1,6 +1,7 @@
 // The toolbar: a small floating window with a title bar to drag it by, a row of icon buttons and
 // an optional caption. The modal dialogs and the document viewer's "Done" bar are toolbars.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -47,10 +48,14 @@ void SlideFromEdges(VX_Toolbar *t, int th) {
     t->y -= kSlideStep;
 }
 
+// The title bar, the part of the toolbar that drags it.
+VxRect TitleBar(const VX_Toolbar *t, int th) {
+  return VxRect{t->x + 1, t->y + 1, t->x + t->width - 1, t->y + th + 2};
+}
+
 // Follows the pointer's frame-to-frame movement while the left button is held on the title bar.
 HintKind Drag(VX_Toolbar *t, int th) {
-  auto in_title = [&] { return VX_MouseIn(t->x + 1, t->y + 1, t->x + t->width - 1, t->y + th + 2); };
-  if (t->locked) return in_title() && (mouse_b & 1) ? kHintLocked : kHintNone;
+  if (t->locked) return vx_pointer_over(TitleBar(t, th)).held ? kHintLocked : kHintNone;
 
   HintKind hint = kHintNone;
   if (!mouse_b) t->dragging = 0;
@@ -59,14 +64,14 @@ HintKind Drag(VX_Toolbar *t, int th) {
     t->y += mouse_y - t->drag_anchor_y;
     hint = kHintPosition;
   }
-  if (in_title()) {
-    if (mouse_b & 1) {
-      t->dragging = 1;
-      t->drag_anchor_x = mouse_x;
-      t->drag_anchor_y = mouse_y;
-    } else {
-      hint = kHintDrag;
-    }
+  // Tested where the bar is now, after this frame's move.
+  const VxPointer title = vx_pointer_over(TitleBar(t, th));
+  if (title.held) {
+    t->dragging = 1;
+    t->drag_anchor_x = mouse_x;
+    t->drag_anchor_y = mouse_y;
+  } else if (title.hover) {
+    hint = kHintDrag;
   } else {
     t->dragging = 0;
   }
@@ -78,7 +83,7 @@ bool ShowFull(VX_Toolbar *t, int th) {
   if (!t->roll_up) return true;
   if (t->rolled_up) {
     const int tw = text_length(font, t->title) + 2;
-    if (VX_MouseIn(t->x, t->y, t->x + tw, t->y + th + 2)) {
+    if (vx_pointer_over(VxRect{t->x, t->y, t->x + tw, t->y + th + 2}).hover) {
       t->rolled_up = 0;
       t->x = t->home_x;
       t->y = t->home_y;
@@ -92,7 +97,7 @@ bool ShowFull(VX_Toolbar *t, int th) {
     textout_ex(VX_DoubleBuffer, font, t->title, t->x + 1, t->y + 1, VX_ColShadow, -1);
     return false;
   }
-  if (VX_MouseIn(t->x, t->y, t->x + t->width, t->y + t->height)) return true;
+  if (vx_pointer_over(VxRect{t->x, t->y, t->x + t->width, t->y + t->height}).hover) return true;
   t->rolled_up = 1;
   return false;
 }
