@@ -8,12 +8,6 @@
 
 namespace {
 
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
-
 // Names of scancodes 0 ... 126. The gaps (keypad, minus) are deliberate: those keys show "(none)".
 constexpr const char *kNone = "(none)";
 constexpr const char *kScancodeNames[KEY_MAX] = {
@@ -95,14 +89,14 @@ int VX_CreateButtonEx(VX_Button *b, const char *caption, BITMAP *icon, int x, in
     return 1;
   }
   if (key != KEY_NONE) {
-    b->key_name = CopyText(VX_KeyName(key));
+    b->key_name = VX_CopyText(VX_KeyName(key));
     if (!b->key_name) {
       VX_LogError("VX_CreateButton: Unable to allocate memory for shortcut key name: \"%s\" button.", caption);
       Fail(b);
       return 0;
     }
   }
-  b->caption = CopyText(caption);
+  b->caption = VX_CopyText(caption);
   if (!b->caption) {
     VX_LogError(
         "VX_CreateButton: Unable to allocate memory for caption: \"%s\" button (note this button has no "

@@ -9,12 +9,6 @@
 
 namespace {
 
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
-
 int TextLength(const VX_EditField *f) { return static_cast<int>(std::strlen(f->text)); }
 
 // Width in pixels of characters [from, to) of the text, or -1 when no copy can be made.
@@ -107,7 +101,7 @@ void VX_CreateEditField(VX_EditField *f, char *text, const char *label, int x, i
   f->focus_id = static_cast<unsigned char>(VX_AllocFocusId());
   f->read_only = 0;
   f->show_count = 0;
-  f->label = label ? CopyText(label) : nullptr;  // a label that cannot be copied is dropped
+  f->label = VX_CopyText(label);  // a label that cannot be copied is dropped
 
   if (width == -1) width = VX_DigitsWidth(font, f->max_length + 1);
   if (x + width > SCREEN_W - 20) width = SCREEN_W - 20 - x;  // end 20 pixels before the edge

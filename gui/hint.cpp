@@ -24,9 +24,8 @@ void VX_ShowHint(int x, int y, const char *format, ...) {
     return;
   }
   VX_Hints = grown;
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
+  char *copy = VX_CopyText(text);
   if (!copy) return;  // this hint is dropped; earlier ones stay
-  std::strcpy(copy, text);
   VX_Hints[VX_HintCount] = VX_Hint{copy, x, y};
   VX_HintCount++;
 }

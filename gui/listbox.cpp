@@ -171,13 +171,12 @@ void VX_AddListBoxItem(VX_ListBox *l, const char *text, const char *glyph_name) 
     VX_UpdateListBox(l);
     return;
   }
-  const size_t length = std::strlen(text);
-  char *copy = static_cast<char *>(std::malloc(length + 1));
+  char *copy = VX_CopyText(text);
   if (!copy) {
     VX_LogError("VX_AddListBoxItem: Unable to allocate buffer for caption: \"%s\".", text);
     return;
   }
-  std::memcpy(copy, text, length + 1);
+  const size_t length = std::strlen(copy);
   if (length > 0 && copy[length - 1] == '\n') copy[length - 1] = '\0';
   l->lines[l->count] = VX_ListBoxItem{copy, glyph_name ? VX_LoadGlyph(glyph_name) : nullptr};
   l->count++;

@@ -30,14 +30,9 @@ int ThumbLength(const VX_ScrollBar *b, int length) {
 
 void VX_CreateScrollBar(VX_ScrollBar *b, const char *caption, int x, int y, int width, int height, int minimum,
                         int maximum, int vertical, int thumb_size, int *value, int page_size) {
-  b->caption = nullptr;
-  if (caption) {
-    b->caption = static_cast<char *>(std::malloc(std::strlen(caption) + 1));
-    if (b->caption)
-      std::strcpy(b->caption, caption);
-    else
-      VX_LogError("VX_CreateScrollBar: Unable to allocate buffer for caption: \"%s\".", caption);
-  }
+  b->caption = VX_CopyText(caption);
+  if (caption && !b->caption)
+    VX_LogError("VX_CreateScrollBar: Unable to allocate buffer for caption: \"%s\".", caption);
   b->x = x;
   b->y = y;
   b->width = width;

@@ -15,12 +15,6 @@ constexpr int kSlideStep = 3;     // pixels per frame when sliding back from a s
 
 enum HintKind { kHintNone, kHintDrag, kHintLocked, kHintPosition };
 
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
-
 char kEmpty[] = "";
 
 // A title that could not be copied is shown empty; it must never be freed.
@@ -123,7 +117,7 @@ bool DrawFrame(VX_Toolbar *t, int th) {
 
 void VX_CreateToolbar(VX_Toolbar *t, int x, int y, int locked) {
   t->buttons = nullptr;
-  t->title = CopyText("Toolbar");
+  t->title = VX_CopyText("Toolbar");
   if (!t->title) {
     VX_LogError("VX_CreateToolbar: Unable to allocate buffer for default toolbar title: \"%s\".", "Toolbar");
     t->title = kEmpty;
@@ -181,7 +175,7 @@ void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) {
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
   FreeTitle(t);
-  if (char *copy = CopyText(text)) {
+  if (char *copy = VX_CopyText(text)) {
     t->title = copy;
   } else {
     VX_LogError("VX_SetToolbarTitle: Unable to allocate buffer for toolbar title: \"%s\".", text);
@@ -195,7 +189,7 @@ void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) {
   vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (t->has_caption) std::free(t->caption);
-  t->caption = CopyText(text);
+  t->caption = VX_CopyText(text);
   t->has_caption = t->caption != nullptr;
   if (!t->caption)
     VX_LogError("VX_SetToolbarCaption: Unable to allocate buffer for caption: \"%s\".", text);

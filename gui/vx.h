@@ -74,6 +74,11 @@ int VX_TimerPhase(int scale);
 void VX_LogError(const char *format, ...) __attribute__((format(printf, 1, 2)));
 int VX_ErrorsLogged(void); /* 1 when this run has written to the log */
 
+/* ---- Texts ---- */
+
+/* A copy in memory from malloc, for the caller to free; null when out of memory or text is null. */
+char *VX_CopyText(const char *text);
+
 /* ---- Drawing primitives ---- */
 
 void VX_TextPrintf(BITMAP *bmp, int x, int y, int colour, const char *format, ...)
