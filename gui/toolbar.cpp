@@ -169,11 +169,15 @@ void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_n
 }
 
 void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_SetToolbarTitleV(t, format, args);
   va_end(args);
+}
+
+void VX_SetToolbarTitleV(VX_Toolbar *t, const char *format, va_list args) {
+  char text[256];
+  vsnprintf(text, sizeof text, format, args);
   FreeTitle(t);
   if (char *copy = VX_CopyText(text)) {
     t->title = copy;
@@ -183,11 +187,15 @@ void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) {
 }
 
 void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_SetToolbarCaptionV(t, format, args);
   va_end(args);
+}
+
+void VX_SetToolbarCaptionV(VX_Toolbar *t, const char *format, va_list args) {
+  char text[256];
+  vsnprintf(text, sizeof text, format, args);
   if (t->has_caption) std::free(t->caption);
   t->caption = VX_CopyText(text);
   t->has_caption = t->caption != nullptr;

@@ -19,6 +19,7 @@
 #define VX_H
 
 #include <allegro.h>
+#include <stdarg.h>
 
 /* ---- Core: buffers, present, colours, resources, timer, error log ---- */
 
@@ -71,7 +72,9 @@ void VX_DimScreen(void);
 void VX_StartTimer(int rate);
 void VX_StopTimer(void);
 int VX_TimerPhase(int scale);
+/* Every formatting function has a ...V twin taking a va_list; the variadic one only forwards. */
 void VX_LogError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void VX_LogErrorV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 int VX_ErrorsLogged(void); /* 1 when this run has written to the log */
 
 /* ---- Texts ---- */
@@ -83,6 +86,8 @@ char *VX_CopyText(const char *text);
 
 void VX_TextPrintf(BITMAP *bmp, int x, int y, int colour, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
+void VX_TextPrintfV(BITMAP *bmp, int x, int y, int colour, const char *format, va_list args)
+    __attribute__((format(printf, 5, 0)));
 void VX_FillTrans(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour);
 void VX_DarkenBitmap(BITMAP *bmp);
 int VX_MouseIn(int x1, int y1, int x2, int y2);
@@ -118,6 +123,7 @@ extern VX_Hint *VX_Hints;
 extern int VX_HintCount;
 
 void VX_ShowHint(int x, int y, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void VX_ShowHintV(int x, int y, const char *format, va_list args) __attribute__((format(printf, 3, 0)));
 void VX_DrawHint(BITMAP *target, int x, int y, const char *text);
 void VX_DrawHints(BITMAP *target);
 void VX_ClearHints(void);
@@ -139,10 +145,14 @@ void VX_ClearHints(void);
 typedef struct VX_TextDialog VX_TextDialog; /* defined after the edit field and buttons it holds */
 
 void VX_MessageBox(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void VX_MessageBoxV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 void VX_ReadErrorBox(const char *path);
 int VX_YesNo(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int VX_YesNoV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 int VX_InputText(char *buffer, int max_length, const char *prompt_format, ...)
     __attribute__((format(printf, 3, 4)));
+int VX_InputTextV(char *buffer, int max_length, const char *prompt_format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 void VX_CreateTextDialog(VX_TextDialog *d, char *target, const char *prompt, int max_length);
 int VX_DoTextDialog(VX_TextDialog *d); /* 1 = Ok, -1 = Cancel, 0 = not yet */
 void VX_DestroyTextDialog(VX_TextDialog *d);
@@ -172,7 +182,9 @@ void VX_CreateToolbar(VX_Toolbar *t, int x, int y, int locked);
 void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_name, int key);
 void VX_AddToolbarButtonEx(VX_Toolbar *t, const char *caption, BITMAP *icon, int key, int separator);
 void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void VX_SetToolbarTitleV(VX_Toolbar *t, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void VX_SetToolbarCaptionV(VX_Toolbar *t, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 void VX_LayoutToolbar(VX_Toolbar *t);
 void VX_CentreToolbar(VX_Toolbar *t);
 int VX_DoToolbar(VX_Toolbar *t); /* index of the button activated in this call, else -1 */
@@ -318,5 +330,7 @@ void VX_DoListBox(BITMAP *target, VX_ListBox *l);
 void VX_DestroyListBox(VX_ListBox *l);
 void VX_ViewDocument(const char *source, int is_file, const char *caption_format, ...)
     __attribute__((format(printf, 3, 4)));
+void VX_ViewDocumentV(const char *source, int is_file, const char *caption_format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 #endif /* VX_H */
