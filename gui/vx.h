@@ -110,6 +110,9 @@ double VX_WrapAngle(double angle);
 double VX_Percent(double value, double maximum);
 void VX_RotatedSize(unsigned char angle, int width, int height, int *new_width, int *new_height);
 void VX_DrawShadow(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle);
+/* Allegro's rotate_sprite (turned by angle about the sprite's centre, top-left of the unturned
+ * box at x, y), safe for a position left of or above the target. */
+void VX_DrawRotatedSprite(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle);
 
 /* ---- Hints: queued by widgets during a frame, drawn by VX_Present ---- */
 
