@@ -96,6 +96,17 @@ bool ShowFull(VX_Toolbar *t, int th) {
   return false;
 }
 
+// A setter's text formatted and copied; null, with a log record naming the setter, when the copy
+// cannot be made.
+__attribute__((format(printf, 3, 0))) char *FormatCopy(const char *setter, const char *what, const char *format,
+                                                       va_list args) {
+  char text[256];
+  vsnprintf(text, sizeof text, format, args);
+  char *copy = VX_CopyText(text);
+  if (!copy) VX_LogError("%s: Unable to allocate buffer for %s: \"%s\".", setter, what, text);
+  return copy;
+}
+
 // Draws the panel, title bar, title and caption; false when the temporary bitmap cannot be made.
 bool DrawFrame(VX_Toolbar *t, int th) {
   BITMAP *panel = create_bitmap(t->width, t->height);
@@ -176,14 +187,9 @@ void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) {
 }
 
 void VX_SetToolbarTitleV(VX_Toolbar *t, const char *format, va_list args) {
-  char text[256];
-  vsnprintf(text, sizeof text, format, args);
+  char *copy = FormatCopy("VX_SetToolbarTitle", "toolbar title", format, args);
   FreeTitle(t);
-  if (char *copy = VX_CopyText(text)) {
-    t->title = copy;
-  } else {
-    VX_LogError("VX_SetToolbarTitle: Unable to allocate buffer for toolbar title: \"%s\".", text);
-  }
+  if (copy) t->title = copy;
 }
 
 void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) {
@@ -194,13 +200,10 @@ void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) {
 }
 
 void VX_SetToolbarCaptionV(VX_Toolbar *t, const char *format, va_list args) {
-  char text[256];
-  vsnprintf(text, sizeof text, format, args);
+  char *copy = FormatCopy("VX_SetToolbarCaption", "caption", format, args);
   if (t->has_caption) std::free(t->caption);
-  t->caption = VX_CopyText(text);
-  t->has_caption = t->caption != nullptr;
-  if (!t->caption)
-    VX_LogError("VX_SetToolbarCaption: Unable to allocate buffer for caption: \"%s\".", text);
+  t->caption = copy;
+  t->has_caption = copy != nullptr;
 }
 
 void VX_LayoutToolbar(VX_Toolbar *t) {
