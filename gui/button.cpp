@@ -72,7 +72,7 @@ int VX_CreateButtonEx(VX_Button *b, const char *caption, BITMAP *icon, int x, in
     stretch_blit(icon, b->icon, 0, 0, icon->w, icon->h, 0, 0, VX_GLYPH_SIZE, VX_GLYPH_SIZE);
   } else {
     if (separator) {
-      VX_LogError("VX_CreateButtonEx: Seperator buttons must have a bitmap");
+      VX_LogError("VX_CreateButtonEx: Seperator buttons must have a bitmap");  // the log's own spelling
       return 0;
     }
     b->icon = create_bitmap(VX_GLYPH_SIZE, VX_GLYPH_SIZE);
@@ -120,7 +120,7 @@ int VX_CreateButton(VX_Button *b, const char *caption, const char *glyph_name, i
       return 0;
     }
   }
-  const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
+  const int separator = glyph_name && std::strcmp(glyph_name, VX_SEPARATOR_GLYPH) == 0;
   const int made = VX_CreateButtonEx(b, caption, glyph, x, y, key, separator);
   if (glyph) destroy_bitmap(glyph);
   return made;

@@ -174,7 +174,7 @@ void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_n
       VX_LogError("VX_AddToolbarButton: Unable to load glyph entry \"%s\" when creating \"%s\" button.", glyph_name,
                   caption ? caption : "");
   }
-  const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
+  const int separator = glyph_name && std::strcmp(glyph_name, VX_SEPARATOR_GLYPH) == 0;
   VX_AddToolbarButtonEx(t, caption, glyph, key, separator);
   if (glyph) destroy_bitmap(glyph);
 }

@@ -4,7 +4,9 @@
  * Every screen draws a whole frame into VX_DoubleBuffer and then calls VX_Present, which puts the
  * software mouse pointer and the hints queued during the frame on top and copies the frame to the
  * screen. Widgets follow one pattern: VX_Create* makes a record, VX_Do* is called once per frame to
- * draw it and report what the user did in that frame, VX_Destroy* frees it.
+ * draw it and report what the user did in that frame, VX_Destroy* frees it. Inside, every VX_Do*
+ * is the same recipe: the widget's rectangle, the shared pointer step of gui/widget_input.h
+ * (hovered, held), drawing, then the result.
  *
  * Ownership: the toolkit owns its two frame buffers, the pointer bitmaps, the hint queue and (in
  * 8-bit modes) Allegro's colour map. Widgets own copies of the texts given to them; text buffers a
@@ -102,6 +104,8 @@ int VX_DigitsWidth(FONT *f, int count);
 /* ---- Glyphs, angles and drop shadows ---- */
 
 #define VX_GLYPH_SIZE 18
+/* The glyph name that asks for a separator button; spelt so on purpose: callers pass this name. */
+#define VX_SEPARATOR_GLYPH "seperator"
 
 BITMAP *VX_LoadGlyph(const char *name);
 void VX_MoveAlongAngle(double *x, double *y, double angle, double distance);
