@@ -75,8 +75,5 @@ int BoxesTouch(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, in
 }
 
 void DrawRotatedSprite(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle) {
-  // What rotate_sprite does, about the sprite's centre, without its shift of a signed position.
-  target->vtable->pivot_scaled_sprite_flip(target, sprite, x * 0x10000 + (sprite->w * 0x10000) / 2,
-                                           y * 0x10000 + (sprite->h * 0x10000) / 2, sprite->w << 15,
-                                           sprite->h << 15, itofix(angle), 0x10000, FALSE);
+  VX_DrawRotatedSprite(target, sprite, x, y, angle);
 }

@@ -22,13 +22,6 @@ constexpr const char *kCreditLine = "Game, toolkit and music engine by the Zibra
 constexpr const char *kVersionLine = GAME_TITLE " v" GAME_VERSION;
 constexpr int kTextBufferSize = 512;
 
-char *CopyText(const char *text) {
-  const size_t n = std::strlen(text) + 1;
-  char *copy = static_cast<char *>(std::malloc(n));
-  if (copy) std::memcpy(copy, text, n);
-  return copy;
-}
-
 const char *SelectedText(const Menu *m) {
   return m->count > 0 && m->items[m->selected].text ? m->items[m->selected].text : "";
 }
@@ -61,12 +54,12 @@ void WaitForButtonRelease(void) {
 
 void CreateMenu(Menu *m, const char *title) {
   std::memset(m, 0, sizeof *m);
-  m->title = CopyText(title);
+  m->title = VX_CopyText(title);
 }
 
 void AddMenuItem(Menu *m, const char *text, const char *glyph_name) {
   if (m->count >= MENU_MAX_ITEMS) return;
-  char *copy = CopyText(text);
+  char *copy = VX_CopyText(text);
   if (!copy) return;
   MenuItem &item = m->items[m->count];
   item.text = copy;

@@ -8,12 +8,6 @@
 
 namespace {
 
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
-
 // Names of scancodes 0 ... 126. The gaps (keypad, minus) are deliberate: those keys show "(none)".
 constexpr const char *kNone = "(none)";
 constexpr const char *kScancodeNames[KEY_MAX] = {
@@ -78,8 +72,7 @@ int VX_CreateButtonEx(VX_Button *b, const char *caption, BITMAP *icon, int x, in
     stretch_blit(icon, b->icon, 0, 0, icon->w, icon->h, 0, 0, VX_GLYPH_SIZE, VX_GLYPH_SIZE);
   } else {
     if (separator) {
-      // "Seperator" is the message's own spelling, kept on purpose.
-      VX_LogError("VX_CreateButtonEx: Seperator buttons must have a bitmap");
+      VX_LogError("VX_CreateButtonEx: Seperator buttons must have a bitmap");  // the log's own spelling
       return 0;
     }
     b->icon = create_bitmap(VX_GLYPH_SIZE, VX_GLYPH_SIZE);
@@ -96,14 +89,14 @@ int VX_CreateButtonEx(VX_Button *b, const char *caption, BITMAP *icon, int x, in
     return 1;
   }
   if (key != KEY_NONE) {
-    b->key_name = CopyText(VX_KeyName(key));
+    b->key_name = VX_CopyText(VX_KeyName(key));
     if (!b->key_name) {
       VX_LogError("VX_CreateButton: Unable to allocate memory for shortcut key name: \"%s\" button.", caption);
       Fail(b);
       return 0;
     }
   }
-  b->caption = CopyText(caption);
+  b->caption = VX_CopyText(caption);
   if (!b->caption) {
     VX_LogError(
         "VX_CreateButton: Unable to allocate memory for caption: \"%s\" button (note this button has no "
@@ -127,8 +120,7 @@ int VX_CreateButton(VX_Button *b, const char *caption, const char *glyph_name, i
       return 0;
     }
   }
-  // "seperator" is the glyph name callers use; the spelling is kept on purpose.
-  const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
+  const int separator = glyph_name && std::strcmp(glyph_name, VX_SEPARATOR_GLYPH) == 0;
   const int made = VX_CreateButtonEx(b, caption, glyph, x, y, key, separator);
   if (glyph) destroy_bitmap(glyph);
   return made;
@@ -152,8 +144,9 @@ void VX_SetButtonSize(VX_Button *b, int width, int height) {
 }
 
 int VX_DoButton(VX_Button *b) {
-  const int hovered = VX_MouseIn(b->x, b->y, b->x + b->width, b->y + b->height);
-  const bool hot = hovered && b->style != BUTTON_SEPARATOR;
+  const VxRect box = {b->x, b->y, b->x + b->width, b->y + b->height};
+  const VxPointer pointer = vx_pointer_over(box);
+  const bool hot = pointer.hover && b->style != BUTTON_SEPARATOR;
 
   // Under the pointer the whole button shifts one pixel right and down: it looks pressed in.
   const int x = b->x + (hot ? 1 : 0);
@@ -177,9 +170,8 @@ int VX_DoButton(VX_Button *b) {
   b->activated = 0;
   if (b->style == BUTTON_SEPARATOR || !b->enabled) return 0;
 
-  if (hovered && (mouse_b & 1)) {
-    b->activated = static_cast<unsigned char>(
-        vx_hold_until_release(b->x, b->y, b->x + b->width, b->y + b->height));
+  if (pointer.held) {
+    b->activated = static_cast<unsigned char>(vx_hold_until_release(box));
     return b->activated;
   }
   // Mouse codes and out-of-range codes have no key[] entry: such a shortcut is only a name.

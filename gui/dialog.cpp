@@ -29,13 +29,17 @@ int RunToolbarDialog(VX_Toolbar *bar) {
 }  // namespace
 
 void VX_MessageBox(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  VX_MessageBoxV(format, args);
+  va_end(args);
+}
+
+void VX_MessageBoxV(const char *format, va_list args) {
   VX_DimScreen();
   blit(screen, VX_InternalBackBuffer, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
   char message[256];
-  va_list args;
-  va_start(args, format);
   vsnprintf(message, sizeof message, format, args);
-  va_end(args);
 
   VX_Toolbar bar;
   VX_CreateToolbar(&bar, 0, 0, 0);
@@ -50,11 +54,16 @@ void VX_MessageBox(const char *format, ...) {
 void VX_ReadErrorBox(const char *path) { VX_MessageBox("Error Reading \"%s\"!", path); }
 
 int VX_YesNo(const char *format, ...) {
-  char question[128];
   va_list args;
   va_start(args, format);
-  vsnprintf(question, sizeof question, format, args);
+  const int answer = VX_YesNoV(format, args);
   va_end(args);
+  return answer;
+}
+
+int VX_YesNoV(const char *format, va_list args) {
+  char question[128];
+  vsnprintf(question, sizeof question, format, args);
   VX_DimScreen();
   blit(VX_DoubleBuffer, VX_InternalBackBuffer, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
 
@@ -126,6 +135,14 @@ void VX_DestroyTextDialog(VX_TextDialog *d) {
 }
 
 int VX_InputText(char *buffer, int max_length, const char *prompt_format, ...) {
+  va_list args;
+  va_start(args, prompt_format);
+  const int result = VX_InputTextV(buffer, max_length, prompt_format, args);
+  va_end(args);
+  return result;
+}
+
+int VX_InputTextV(char *buffer, int max_length, const char *prompt_format, va_list args) {
   if (max_length < 0) return 0;
   if (max_length > VX_TEXT_DIALOG_MAX) max_length = VX_TEXT_DIALOG_MAX;
   char *work = static_cast<char *>(std::calloc(max_length + 1, 1));
@@ -133,10 +150,7 @@ int VX_InputText(char *buffer, int max_length, const char *prompt_format, ...) {
   std::strncpy(work, buffer, max_length);
 
   char prompt[512];
-  va_list args;
-  va_start(args, prompt_format);
   vsnprintf(prompt, sizeof prompt, prompt_format, args);
-  va_end(args);
 
   clear_keybuf();
   VX_DimScreen();

@@ -5,11 +5,15 @@
 #include <cstdio>
 
 void VX_TextPrintf(BITMAP *bmp, int x, int y, int colour, const char *format, ...) {
-  char text[512];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_TextPrintfV(bmp, x, y, colour, format, args);
   va_end(args);
+}
+
+void VX_TextPrintfV(BITMAP *bmp, int x, int y, int colour, const char *format, va_list args) {
+  char text[512];
+  vsnprintf(text, sizeof text, format, args);
   _textmode = -1;  // Allegro's old-style text calls draw over a transparent background from here on too
   textout_ex(bmp, font, text, x, y, colour, -1);  // -1: transparent text background
 }

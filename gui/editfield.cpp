@@ -1,18 +1,13 @@
 // The one-line text edit field, and the focus table through which fields share the keyboard:
 // Tab moves to the next taken slot, a click takes the focus.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 #include "gui/widget_view.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
 
 int TextLength(const VX_EditField *f) { return static_cast<int>(std::strlen(f->text)); }
 
@@ -106,7 +101,7 @@ void VX_CreateEditField(VX_EditField *f, char *text, const char *label, int x, i
   f->focus_id = static_cast<unsigned char>(VX_AllocFocusId());
   f->read_only = 0;
   f->show_count = 0;
-  f->label = label ? CopyText(label) : nullptr;  // a label that cannot be copied is dropped
+  f->label = VX_CopyText(label);  // a label that cannot be copied is dropped
 
   if (width == -1) width = VX_DigitsWidth(font, f->max_length + 1);
   if (x + width > SCREEN_W - 20) width = SCREEN_W - 20 - x;  // end 20 pixels before the edge
@@ -119,6 +114,7 @@ void VX_CreateEditField(VX_EditField *f, char *text, const char *label, int x, i
 }
 
 void VX_DoEditField(VX_EditField *f) {
+  const VxPointer pointer = vx_pointer_over(VxRect{f->x, f->y, f->x + f->width, f->y + f->height});
   const int th = text_height(font);
   const int len = TextLength(f);
   // The caller may have shortened the text since the last frame.
@@ -147,8 +143,7 @@ void VX_DoEditField(VX_EditField *f) {
   if (f->view)
     textout_ex(f->view, font, f->text + f->scroll, 1, 1, f->read_only ? VX_ColEditTextDimmed : VX_ColEditText, -1);
 
-  if (VX_CurrentFocus != f->focus_id && (mouse_b & 1) && VX_MouseIn(f->x, f->y, f->x + f->width, f->y + f->height))
-    VX_CurrentFocus = f->focus_id;
+  if (pointer.held) VX_CurrentFocus = f->focus_id;  // a click takes the focus
   if (VX_CurrentFocus != f->focus_id || f->read_only) return;
 
   VX_DrawTextCursor(VX_DoubleBuffer, f->x + cx + 1, f->y + 1, VX_ColEditText);

@@ -11,12 +11,15 @@ VX_Hint *VX_Hints = nullptr;
 int VX_HintCount = 0;
 
 void VX_ShowHint(int x, int y, const char *format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_ShowHintV(x, y, format, args);
   va_end(args);
+}
 
+void VX_ShowHintV(int x, int y, const char *format, va_list args) {
+  char text[256];
+  vsnprintf(text, sizeof text, format, args);
   VX_Hint *grown = static_cast<VX_Hint *>(std::realloc(VX_Hints, (VX_HintCount + 1) * sizeof(VX_Hint)));
   if (!grown) {
     VX_LogError("VX_ShowHint: Unable to allocate hint object");
@@ -24,9 +27,8 @@ void VX_ShowHint(int x, int y, const char *format, ...) {
     return;
   }
   VX_Hints = grown;
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
+  char *copy = VX_CopyText(text);
   if (!copy) return;  // this hint is dropped; earlier ones stay
-  std::strcpy(copy, text);
   VX_Hints[VX_HintCount] = VX_Hint{copy, x, y};
   VX_HintCount++;
 }

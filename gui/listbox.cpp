@@ -1,6 +1,7 @@
 // The list box: text lines in a sunken box with scroll bars, filled line by line, by word-wrapping
 // a text or by reading a text file.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 #include "gui/widget_view.h"
 
 #include <algorithm>
@@ -170,13 +171,12 @@ void VX_AddListBoxItem(VX_ListBox *l, const char *text, const char *glyph_name) 
     VX_UpdateListBox(l);
     return;
   }
-  const size_t length = std::strlen(text);
-  char *copy = static_cast<char *>(std::malloc(length + 1));
+  char *copy = VX_CopyText(text);
   if (!copy) {
     VX_LogError("VX_AddListBoxItem: Unable to allocate buffer for caption: \"%s\".", text);
     return;
   }
-  std::memcpy(copy, text, length + 1);
+  const size_t length = std::strlen(copy);
   if (length > 0 && copy[length - 1] == '\n') copy[length - 1] = '\0';
   l->lines[l->count] = VX_ListBoxItem{copy, glyph_name ? VX_LoadGlyph(glyph_name) : nullptr};
   l->count++;
@@ -296,8 +296,8 @@ void VX_DoListBox(BITMAP *target, VX_ListBox *l) {
       if (n == l->selected && l->selectable) {
         rectfill(view, 1, i * rh + 1, l->width - 2, (i + 1) * rh - 1, VX_ColListSelBar);
         colour = VX_ColListSelText;
-      } else if ((mouse_b & 1) && VX_MouseIn(l->x + 1, l->y + i * rh, right, l->y + (i + 1) * rh)) {
-        l->selected = n;
+      } else if (vx_pointer_over(VxRect{l->x + 1, l->y + i * rh, right, l->y + (i + 1) * rh}).held) {
+        l->selected = n;  // shown selected from the next frame
       }
       textout_ex(view, font, l->lines[n].text, 1 - l->horizontal_offset, i * rh, colour, -1);
     }

@@ -11,11 +11,15 @@ int errors_logged = 0;
 }
 
 void VX_LogError(const char *format, ...) {
-  char message[2048];
   va_list args;
   va_start(args, format);
-  vsnprintf(message, sizeof message, format, args);
+  VX_LogErrorV(format, args);
   va_end(args);
+}
+
+void VX_LogErrorV(const char *format, va_list args) {
+  char message[2048];
+  vsnprintf(message, sizeof message, format, args);
 
   FILE *log = std::fopen(VX_LOG_FILE, "a");
   if (!log) {

@@ -1,6 +1,7 @@
 // The scroll bar: a trough with a thumb showing the caller's integer; holding the left button
 // anywhere in the trough moves the thumb's centre to the pointer, one update per frame.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,14 +30,9 @@ int ThumbLength(const VX_ScrollBar *b, int length) {
 
 void VX_CreateScrollBar(VX_ScrollBar *b, const char *caption, int x, int y, int width, int height, int minimum,
                         int maximum, int vertical, int thumb_size, int *value, int page_size) {
-  b->caption = nullptr;
-  if (caption) {
-    b->caption = static_cast<char *>(std::malloc(std::strlen(caption) + 1));
-    if (b->caption)
-      std::strcpy(b->caption, caption);
-    else
-      VX_LogError("VX_CreateScrollBar: Unable to allocate buffer for caption: \"%s\".", caption);
-  }
+  b->caption = VX_CopyText(caption);
+  if (caption && !b->caption)
+    VX_LogError("VX_CreateScrollBar: Unable to allocate buffer for caption: \"%s\".", caption);
   b->x = x;
   b->y = y;
   b->width = width;
@@ -52,6 +48,7 @@ void VX_CreateScrollBar(VX_ScrollBar *b, const char *caption, int x, int y, int 
 
 void VX_DoScrollBar(BITMAP *target, VX_ScrollBar *b) {
   const int x = b->x, y = b->y, w = b->width, h = b->height;
+  const VxPointer pointer = vx_pointer_over(VxRect{x, y, x + w, y + h});
   VX_DrawFilledBevel(target, x, y, x + w, y + h, VX_ColScrollFace, VX_ColScrollLight, VX_ColScrollDark);
   if (b->maximum < 1 || !b->value) return;  // an empty range shows only the trough
 
@@ -67,8 +64,7 @@ void VX_DoScrollBar(BITMAP *target, VX_ScrollBar *b) {
     VX_DrawFilledBevel(target, x + offset, y, x + offset + t, y + h, VX_ColTitleFace, VX_ColTitleLight,
                        VX_ColTitleDark);
 
-  if (!VX_MouseIn(x, y, x + w, y + h)) return;
-  if (mouse_b & 1) {
+  if (pointer.held) {
     // A thumb filling the whole trough leaves nowhere to move: the value stays.
     if (length - t <= 0) return;
     const int p = (b->vertical ? mouse_y - y : mouse_x - x) - t / 2;
@@ -79,7 +75,7 @@ void VX_DoScrollBar(BITMAP *target, VX_ScrollBar *b) {
     else if (v < b->minimum)
       v = static_cast<float>(b->minimum);
     *b->value = static_cast<int>(v);
-  } else if (b->caption) {
+  } else if (pointer.hover && b->caption) {
     VX_ShowHint(mouse_x + 10, y + h + 10, "Click to adjust %s", b->caption);
   }
 }

@@ -55,11 +55,7 @@ void VX_DrawShadow(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char a
   clear_to_color(rotated, VX_ColMask);
   const int dx = (rw - sprite->w) / 2;
   const int dy = (rh - sprite->h) / 2;
-  // rotate_sprite's inline header shifts a negative dx left, which is undefined behaviour in C++;
-  // this is the same call with the position scaled by multiplication.
-  rotated->vtable->pivot_scaled_sprite_flip(rotated, shadow, dx * 0x10000 + (shadow->w * 0x10000) / 2,
-                                            dy * 0x10000 + (shadow->h * 0x10000) / 2, shadow->w << 15,
-                                            shadow->h << 15, itofix(angle), 0x10000, FALSE);
+  VX_DrawRotatedSprite(rotated, shadow, dx, dy, angle);  // dx, dy may be negative
   draw_trans_sprite(target, rotated, x - dx, y - dy);
   destroy_bitmap(rotated);
   destroy_bitmap(shadow);

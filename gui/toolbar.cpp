@@ -1,6 +1,7 @@
 // The toolbar: a small floating window with a title bar to drag it by, a row of icon buttons and
 // an optional caption. The modal dialogs and the document viewer's "Done" bar are toolbars.
 #include "gui/vx.h"
+#include "gui/widget_input.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,12 +14,6 @@ constexpr int kButtonPitch = 22;  // an 18-pixel button and 4 pixels of gap
 constexpr int kSlideStep = 3;     // pixels per frame when sliding back from a screen edge
 
 enum HintKind { kHintNone, kHintDrag, kHintLocked, kHintPosition };
-
-char *CopyText(const char *text) {
-  char *copy = static_cast<char *>(std::malloc(std::strlen(text) + 1));
-  if (copy) std::strcpy(copy, text);
-  return copy;
-}
 
 char kEmpty[] = "";
 
@@ -47,10 +42,14 @@ void SlideFromEdges(VX_Toolbar *t, int th) {
     t->y -= kSlideStep;
 }
 
+// The title bar, the part of the toolbar that drags it.
+VxRect TitleBar(const VX_Toolbar *t, int th) {
+  return VxRect{t->x + 1, t->y + 1, t->x + t->width - 1, t->y + th + 2};
+}
+
 // Follows the pointer's frame-to-frame movement while the left button is held on the title bar.
 HintKind Drag(VX_Toolbar *t, int th) {
-  auto in_title = [&] { return VX_MouseIn(t->x + 1, t->y + 1, t->x + t->width - 1, t->y + th + 2); };
-  if (t->locked) return in_title() && (mouse_b & 1) ? kHintLocked : kHintNone;
+  if (t->locked) return vx_pointer_over(TitleBar(t, th)).held ? kHintLocked : kHintNone;
 
   HintKind hint = kHintNone;
   if (!mouse_b) t->dragging = 0;
@@ -59,14 +58,14 @@ HintKind Drag(VX_Toolbar *t, int th) {
     t->y += mouse_y - t->drag_anchor_y;
     hint = kHintPosition;
   }
-  if (in_title()) {
-    if (mouse_b & 1) {
-      t->dragging = 1;
-      t->drag_anchor_x = mouse_x;
-      t->drag_anchor_y = mouse_y;
-    } else {
-      hint = kHintDrag;
-    }
+  // Tested where the bar is now, after this frame's move.
+  const VxPointer title = vx_pointer_over(TitleBar(t, th));
+  if (title.held) {
+    t->dragging = 1;
+    t->drag_anchor_x = mouse_x;
+    t->drag_anchor_y = mouse_y;
+  } else if (title.hover) {
+    hint = kHintDrag;
   } else {
     t->dragging = 0;
   }
@@ -78,7 +77,7 @@ bool ShowFull(VX_Toolbar *t, int th) {
   if (!t->roll_up) return true;
   if (t->rolled_up) {
     const int tw = text_length(font, t->title) + 2;
-    if (VX_MouseIn(t->x, t->y, t->x + tw, t->y + th + 2)) {
+    if (vx_pointer_over(VxRect{t->x, t->y, t->x + tw, t->y + th + 2}).hover) {
       t->rolled_up = 0;
       t->x = t->home_x;
       t->y = t->home_y;
@@ -92,9 +91,20 @@ bool ShowFull(VX_Toolbar *t, int th) {
     textout_ex(VX_DoubleBuffer, font, t->title, t->x + 1, t->y + 1, VX_ColShadow, -1);
     return false;
   }
-  if (VX_MouseIn(t->x, t->y, t->x + t->width, t->y + t->height)) return true;
+  if (vx_pointer_over(VxRect{t->x, t->y, t->x + t->width, t->y + t->height}).hover) return true;
   t->rolled_up = 1;
   return false;
+}
+
+// A setter's text formatted and copied; null, with a log record naming the setter, when the copy
+// cannot be made.
+__attribute__((format(printf, 3, 0))) char *FormatCopy(const char *setter, const char *what, const char *format,
+                                                       va_list args) {
+  char text[256];
+  vsnprintf(text, sizeof text, format, args);
+  char *copy = VX_CopyText(text);
+  if (!copy) VX_LogError("%s: Unable to allocate buffer for %s: \"%s\".", setter, what, text);
+  return copy;
 }
 
 // Draws the panel, title bar, title and caption; false when the temporary bitmap cannot be made.
@@ -118,7 +128,7 @@ bool DrawFrame(VX_Toolbar *t, int th) {
 
 void VX_CreateToolbar(VX_Toolbar *t, int x, int y, int locked) {
   t->buttons = nullptr;
-  t->title = CopyText("Toolbar");
+  t->title = VX_CopyText("Toolbar");
   if (!t->title) {
     VX_LogError("VX_CreateToolbar: Unable to allocate buffer for default toolbar title: \"%s\".", "Toolbar");
     t->title = kEmpty;
@@ -164,37 +174,36 @@ void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_n
       VX_LogError("VX_AddToolbarButton: Unable to load glyph entry \"%s\" when creating \"%s\" button.", glyph_name,
                   caption ? caption : "");
   }
-  // "seperator" is the glyph name callers use; the spelling is kept on purpose.
-  const int separator = glyph_name && std::strcmp(glyph_name, "seperator") == 0;
+  const int separator = glyph_name && std::strcmp(glyph_name, VX_SEPARATOR_GLYPH) == 0;
   VX_AddToolbarButtonEx(t, caption, glyph, key, separator);
   if (glyph) destroy_bitmap(glyph);
 }
 
 void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_SetToolbarTitleV(t, format, args);
   va_end(args);
+}
+
+void VX_SetToolbarTitleV(VX_Toolbar *t, const char *format, va_list args) {
+  char *copy = FormatCopy("VX_SetToolbarTitle", "toolbar title", format, args);
   FreeTitle(t);
-  if (char *copy = CopyText(text)) {
-    t->title = copy;
-  } else {
-    VX_LogError("VX_SetToolbarTitle: Unable to allocate buffer for toolbar title: \"%s\".", text);
-  }
+  if (copy) t->title = copy;
 }
 
 void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) {
-  char text[256];
   va_list args;
   va_start(args, format);
-  vsnprintf(text, sizeof text, format, args);
+  VX_SetToolbarCaptionV(t, format, args);
   va_end(args);
+}
+
+void VX_SetToolbarCaptionV(VX_Toolbar *t, const char *format, va_list args) {
+  char *copy = FormatCopy("VX_SetToolbarCaption", "caption", format, args);
   if (t->has_caption) std::free(t->caption);
-  t->caption = CopyText(text);
-  t->has_caption = t->caption != nullptr;
-  if (!t->caption)
-    VX_LogError("VX_SetToolbarCaption: Unable to allocate buffer for caption: \"%s\".", text);
+  t->caption = copy;
+  t->has_caption = copy != nullptr;
 }
 
 void VX_LayoutToolbar(VX_Toolbar *t) {
@@ -230,7 +239,6 @@ int VX_DoToolbar(VX_Toolbar *t) {
 
   switch (hint) {
     case kHintDrag: VX_ShowHint(mouse_x + 15, t->y + 15, "Drag"); break;
-    // "can not" is the hint's own spelling, kept on purpose.
     case kHintLocked: VX_ShowHint(mouse_x + 15, t->y + 15, "This toolbar can not be dragged!"); break;
     case kHintPosition: VX_ShowHint(mouse_x + 15, t->y + 15, "%d, %d", t->x, t->y); break;
     case kHintNone: break;

@@ -6,12 +6,15 @@
 #include <cstdio>
 
 void VX_ViewDocument(const char *source, int is_file, const char *caption_format, ...) {
-  char caption[256];
   va_list args;
   va_start(args, caption_format);
-  vsnprintf(caption, sizeof caption, caption_format, args);
+  VX_ViewDocumentV(source, is_file, caption_format, args);
   va_end(args);
+}
 
+void VX_ViewDocumentV(const char *source, int is_file, const char *caption_format, va_list args) {
+  char caption[256];
+  vsnprintf(caption, sizeof caption, caption_format, args);
   const int th = text_height(font);
   VX_ListBox list;
   VX_CreateListBox(&list, 5, th + 26, SCREEN_W - 10, (SCREEN_H - (th + 26)) / (th + 1));

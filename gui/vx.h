@@ -4,7 +4,9 @@
  * Every screen draws a whole frame into VX_DoubleBuffer and then calls VX_Present, which puts the
  * software mouse pointer and the hints queued during the frame on top and copies the frame to the
  * screen. Widgets follow one pattern: VX_Create* makes a record, VX_Do* is called once per frame to
- * draw it and report what the user did in that frame, VX_Destroy* frees it.
+ * draw it and report what the user did in that frame, VX_Destroy* frees it. Inside, every VX_Do*
+ * is the same recipe: the widget's rectangle, the shared pointer step of gui/widget_input.h
+ * (hovered, held), drawing, then the result.
  *
  * Ownership: the toolkit owns its two frame buffers, the pointer bitmaps, the hint queue and (in
  * 8-bit modes) Allegro's colour map. Widgets own copies of the texts given to them; text buffers a
@@ -19,6 +21,7 @@
 #define VX_H
 
 #include <allegro.h>
+#include <stdarg.h>
 
 /* ---- Core: buffers, present, colours, resources, timer, error log ---- */
 
@@ -71,13 +74,22 @@ void VX_DimScreen(void);
 void VX_StartTimer(int rate);
 void VX_StopTimer(void);
 int VX_TimerPhase(int scale);
+/* Every formatting function has a ...V twin taking a va_list; the variadic one only forwards. */
 void VX_LogError(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void VX_LogErrorV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 int VX_ErrorsLogged(void); /* 1 when this run has written to the log */
+
+/* ---- Texts ---- */
+
+/* A copy in memory from malloc, for the caller to free; null when out of memory or text is null. */
+char *VX_CopyText(const char *text);
 
 /* ---- Drawing primitives ---- */
 
 void VX_TextPrintf(BITMAP *bmp, int x, int y, int colour, const char *format, ...)
     __attribute__((format(printf, 5, 6)));
+void VX_TextPrintfV(BITMAP *bmp, int x, int y, int colour, const char *format, va_list args)
+    __attribute__((format(printf, 5, 0)));
 void VX_FillTrans(BITMAP *bmp, int x1, int y1, int x2, int y2, int colour);
 void VX_DarkenBitmap(BITMAP *bmp);
 int VX_MouseIn(int x1, int y1, int x2, int y2);
@@ -92,6 +104,8 @@ int VX_DigitsWidth(FONT *f, int count);
 /* ---- Glyphs, angles and drop shadows ---- */
 
 #define VX_GLYPH_SIZE 18
+/* The glyph name that asks for a separator button; spelt so on purpose: callers pass this name. */
+#define VX_SEPARATOR_GLYPH "seperator"
 
 BITMAP *VX_LoadGlyph(const char *name);
 void VX_MoveAlongAngle(double *x, double *y, double angle, double distance);
@@ -100,6 +114,9 @@ double VX_WrapAngle(double angle);
 double VX_Percent(double value, double maximum);
 void VX_RotatedSize(unsigned char angle, int width, int height, int *new_width, int *new_height);
 void VX_DrawShadow(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle);
+/* Allegro's rotate_sprite (turned by angle about the sprite's centre, top-left of the unturned
+ * box at x, y), safe for a position left of or above the target. */
+void VX_DrawRotatedSprite(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle);
 
 /* ---- Hints: queued by widgets during a frame, drawn by VX_Present ---- */
 
@@ -113,6 +130,7 @@ extern VX_Hint *VX_Hints;
 extern int VX_HintCount;
 
 void VX_ShowHint(int x, int y, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void VX_ShowHintV(int x, int y, const char *format, va_list args) __attribute__((format(printf, 3, 0)));
 void VX_DrawHint(BITMAP *target, int x, int y, const char *text);
 void VX_DrawHints(BITMAP *target);
 void VX_ClearHints(void);
@@ -134,10 +152,14 @@ void VX_ClearHints(void);
 typedef struct VX_TextDialog VX_TextDialog; /* defined after the edit field and buttons it holds */
 
 void VX_MessageBox(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void VX_MessageBoxV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 void VX_ReadErrorBox(const char *path);
 int VX_YesNo(const char *format, ...) __attribute__((format(printf, 1, 2)));
+int VX_YesNoV(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 int VX_InputText(char *buffer, int max_length, const char *prompt_format, ...)
     __attribute__((format(printf, 3, 4)));
+int VX_InputTextV(char *buffer, int max_length, const char *prompt_format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 void VX_CreateTextDialog(VX_TextDialog *d, char *target, const char *prompt, int max_length);
 int VX_DoTextDialog(VX_TextDialog *d); /* 1 = Ok, -1 = Cancel, 0 = not yet */
 void VX_DestroyTextDialog(VX_TextDialog *d);
@@ -167,7 +189,9 @@ void VX_CreateToolbar(VX_Toolbar *t, int x, int y, int locked);
 void VX_AddToolbarButton(VX_Toolbar *t, const char *caption, const char *glyph_name, int key);
 void VX_AddToolbarButtonEx(VX_Toolbar *t, const char *caption, BITMAP *icon, int key, int separator);
 void VX_SetToolbarTitle(VX_Toolbar *t, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void VX_SetToolbarTitleV(VX_Toolbar *t, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 void VX_SetToolbarCaption(VX_Toolbar *t, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void VX_SetToolbarCaptionV(VX_Toolbar *t, const char *format, va_list args) __attribute__((format(printf, 2, 0)));
 void VX_LayoutToolbar(VX_Toolbar *t);
 void VX_CentreToolbar(VX_Toolbar *t);
 int VX_DoToolbar(VX_Toolbar *t); /* index of the button activated in this call, else -1 */
@@ -313,5 +337,7 @@ void VX_DoListBox(BITMAP *target, VX_ListBox *l);
 void VX_DestroyListBox(VX_ListBox *l);
 void VX_ViewDocument(const char *source, int is_file, const char *caption_format, ...)
     __attribute__((format(printf, 3, 4)));
+void VX_ViewDocumentV(const char *source, int is_file, const char *caption_format, va_list args)
+    __attribute__((format(printf, 3, 0)));
 
 #endif /* VX_H */

@@ -1,17 +1,35 @@
-// Input steps the widgets share, so the press logic lives in one place: a mouse press that counts
-// only when released over the widget, and the shortcut key that must go up, down and up again.
+// The input step every widget shares, so the press logic lives in one place. Each VX_Do* reads
+// as the same recipe: work out the widget's rectangle, run vx_pointer_over on it, draw (from
+// the state as it was before this frame's input), then act on what the pointer did and report.
+// A button completes a press with vx_hold_until_release; its shortcut key runs vx_shortcut_step.
 #ifndef VX_WIDGET_INPUT_H
 #define VX_WIDGET_INPUT_H
 
 #include "gui/vx.h"
 
+// A widget's rectangle, both corners inclusive, as VX_MouseIn takes them.
+struct VxRect {
+  int x1, y1, x2, y2;
+};
+
+// What the pointer does to one rectangle in this frame.
+struct VxPointer {
+  bool hover;  // the pointer is inside
+  bool held;   // ... and the left button is down
+};
+
+inline VxPointer vx_pointer_over(VxRect r) {
+  const bool hover = VX_MouseIn(r.x1, r.y1, r.x2, r.y2) != 0;
+  return VxPointer{hover, hover && (mouse_b & 1)};
+}
+
 // Waits, without drawing, while the left mouse button stays down. Returns 1 when it is released
-// with the pointer still inside (x1, y1)-(x2, y2), 0 as soon as the pointer leaves the rectangle.
+// with the pointer still inside the rectangle, 0 as soon as the pointer leaves it.
 // Allegro updates the mouse state in the background while we wait.
-inline int vx_hold_until_release(int x1, int y1, int x2, int y2) {
+inline int vx_hold_until_release(VxRect r) {
   for (;;) {
     if (mouse_needs_poll()) poll_mouse();
-    if (!VX_MouseIn(x1, y1, x2, y2)) return 0;
+    if (!VX_MouseIn(r.x1, r.y1, r.x2, r.y2)) return 0;
     if (!(mouse_b & 1)) return 1;
     rest(1);
   }
