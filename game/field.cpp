@@ -67,13 +67,9 @@ void PlaceTarget(void) {
 
 void DrawTarget(unsigned char spin) {
   VX_DrawShadow(PlayField, TargetSprite, TargetX + SHADOW_OFFSET, TargetY + SHADOW_OFFSET, spin);
-  DrawRotatedSprite(PlayField, TargetSprite, TargetX, TargetY, spin);
+  VX_DrawRotatedSprite(PlayField, TargetSprite, TargetX, TargetY, spin);
 }
 
 int BoxesTouch(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, int by2) {
   return ax2 >= bx1 && bx2 >= ax1 && ay2 >= by1 && by2 >= ay1;
-}
-
-void DrawRotatedSprite(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle) {
-  VX_DrawRotatedSprite(target, sprite, x, y, angle);
 }

@@ -31,7 +31,4 @@ void PlaceTarget(void);
 void DrawTarget(unsigned char spin);
 int BoxesTouch(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, int by2);
 
-/* rotate_sprite with the position passed by multiplication, not by a shift of a signed value. */
-void DrawRotatedSprite(BITMAP *target, BITMAP *sprite, int x, int y, unsigned char angle);
-
 #endif

@@ -112,7 +112,7 @@ void DrawRacer(Racer *r) {
   const int y = static_cast<int>(r->y);
   VX_DrawShadow(PlayField, r->sprite, static_cast<int>(r->x + SHADOW_OFFSET),
                 static_cast<int>(r->y + SHADOW_OFFSET), r->angle);
-  DrawRotatedSprite(PlayField, r->sprite, x, y, r->angle);
+  VX_DrawRotatedSprite(PlayField, r->sprite, x, y, r->angle);
 }
 
 void DriveRacer(Racer *r) {

@@ -57,8 +57,8 @@ struct Field {
 // Pixels a sprite covers: drawn over two differently coloured fields, only covered pixels agree.
 Coverage SpriteCover(BITMAP *sprite, unsigned char angle) {
   Field a(sprite, makecol(0, 120, 0)), b(sprite, makecol(160, 90, 10));
-  DrawRotatedSprite(a.bmp, sprite, sprite->h / 2 + 2, sprite->w / 2 + 2, angle);
-  DrawRotatedSprite(b.bmp, sprite, sprite->h / 2 + 2, sprite->w / 2 + 2, angle);
+  VX_DrawRotatedSprite(a.bmp, sprite, sprite->h / 2 + 2, sprite->w / 2 + 2, angle);
+  VX_DrawRotatedSprite(b.bmp, sprite, sprite->h / 2 + 2, sprite->w / 2 + 2, angle);
   Coverage c = a.Differs(b);
   c.flip();
   return c;
