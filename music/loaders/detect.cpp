@@ -31,23 +31,23 @@ int find_umx_s3m_module(const char *path) { return inside_umx(find_umx_s3m(path)
 int find_mod15(const char *path) { return enable_mod15 == -1 ? at_start(detect_mod15(path)) : -1; }
 
 ZODED *load_vxm_file(const char *path, int) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) {
+  Reader r;
+  if (!reader_open(&r, path)) {
     music_set_error("Unable to open %s", path);
     return nullptr;
   }
-  ZODED *m = read_vxm(f);
-  close_file(f);
+  ZODED *m = read_vxm(r.f);
+  reader_close(&r);
   return m;
 }
 ZODED *load_mod31(const char *path, int) { return load_mod(path, 31); }
 ZODED *load_mod15(const char *path, int) { return load_mod(path, 15); }
 
 int vxm_file_info(const char *path, int, MODULE_INFO *info) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
-  const int result = get_vxm_info(f, info);
-  close_file(f);
+  Reader r;
+  if (!reader_open(&r, path)) return 0;
+  const int result = get_vxm_info(r.f, info);
+  reader_close(&r);
   return result;
 }
 int mod31_info(const char *path, int, MODULE_INFO *info) { return get_mod_info(path, 31, info); }
@@ -70,17 +70,17 @@ const char kUnsupported[] = "Unsupported MOD type or unable to open file";
 // Opens the file, writes type and name (count bytes at name_at) and closes it.
 int describe(const char *path, int type, const char *type_name, long name_at, int count,
              MODULE_INFO *info) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) {
+  Reader r;
+  if (!reader_open(&r, path)) {
     music_set_error("Unable to open %s", path);
     return -1;
   }
   std::memset(info, 0, sizeof *info);  // the name always ends with a zero byte
   info->type = type;
   std::strncpy(info->type_name, type_name, sizeof info->type_name - 1);
-  skip_bytes(f, name_at);
-  read_block(info->name, count, f);
-  close_file(f);
+  r.skip(name_at);
+  r.block(info->name, count);
+  reader_close(&r);
   return 1;
 }
 

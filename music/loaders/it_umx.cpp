@@ -11,27 +11,28 @@ constexpr int kScanWindows = 500;  // windows start at positions 4 .. 503
 
 // The position of the signature inside a UMX package, -1 if absent, 0 if the file won't open.
 int scan_umx(const char *path, const char *signature, int width) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
+  Reader r;
+  if (!reader_open(&r, path)) return 0;
   unsigned char head[4];
-  if (read_block(head, 4, f) != 4 || std::memcmp(head, kUmxTag, 4) != 0) {
-    close_file(f);
+  if (r.block(head, 4) != 4 || std::memcmp(head, kUmxTag, 4) != 0) {
+    reader_close(&r);
     return -1;
   }
   int window[17];
-  for (int i = 0; i < width; i++) window[i] = read_byte(f);
-  for (int p = 4; p < 4 + kScanWindows; p++) {
+  for (int i = 0; i < width; i++) window[i] = r.byte_or_end();
+  int found = -1;
+  for (int p = 4; p < 4 + kScanWindows && found < 0; p++) {
     bool match = true;
     for (int i = 0; i < width && match; i++) match = window[i] == (unsigned char)signature[i];
     if (match) {
-      close_file(f);
-      return p;
+      found = p;
+    } else {
+      std::memmove(window, window + 1, sizeof(int) * (width - 1));
+      window[width - 1] = r.byte_or_end();  // past the end: -1, which matches nothing
     }
-    std::memmove(window, window + 1, sizeof(int) * (width - 1));
-    window[width - 1] = read_byte(f);  // past the end: -1, which matches nothing
   }
-  close_file(f);
-  return -1;
+  reader_close(&r);
+  return found;
 }
 
 }  // namespace
@@ -48,19 +49,15 @@ int find_umx_xm(const char *path) { return scan_umx(path, "Extended Module: ", 1
 int find_umx_it(const char *path) { return scan_umx(path, "IMPM", 4); }
 
 ZODED *load_it(const char *path, int offset) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return nullptr;
+  Reader r;
+  if (!reader_open(&r, path)) return nullptr;
   ZODED *m = new_module();
   if (!m) {
-    close_file(f);
+    reader_close(&r);
     return nullptr;
   }
-  skip_bytes(f, offset > 0 ? offset : 0);
-  skip_bytes(f, 4);
-  read_block(m->name, 26, f);
-  skip_bytes(f, 2);
-  music_set_error("IT support is not completed yet. Wait a few more versions");
-  close_file(f);
-  music_destroy(m);
-  return nullptr;
+  r.skip(offset > 0 ? offset : 0);
+  r.skip(4);
+  r.block(m->name, 26);
+  return fail_load(m, &r, "IT support is not completed yet. Wait a few more versions");
 }

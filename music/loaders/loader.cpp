@@ -19,14 +19,19 @@ int64_t heap_cost(int64_t n) {
 
 }  // namespace
 
-int Reader::u8() {
+int Reader::byte_or_end() {
   const int b = f ? read_byte(f) : -1;  // a file that could not be reopened reads as its end
   if (b < 0) {
     eof = true;
-    return 0;
+    return -1;
   }
   pos++;
   return b;
+}
+
+int Reader::u8() {
+  const int b = byte_or_end();
+  return b < 0 ? 0 : b;
 }
 
 int Reader::le16() {
@@ -132,6 +137,12 @@ void reader_close(Reader *r) {
   r->f = nullptr;
 }
 
+Reader stream_reader(PACKFILE *f) {
+  Reader r;
+  r.f = f;
+  return r;
+}
+
 ZODED *new_module(void) {
   ZODED *m = static_cast<ZODED *>(std::calloc(1, sizeof(ZODED)));
   if (!m) music_set_error("Unable to allocate enough memory for ZODED structure");
@@ -148,6 +159,36 @@ ZODED *fail_load(ZODED *m, Reader *r, const char *format, ...) {
   va_end(args);
   music_set_error("%s", text);
   return nullptr;
+}
+
+bool alloc_patterns(Reader *r, ZODED *m, int count, int rows, int cells) {
+  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(count, sizeof(PATTERN_INFO)));
+  if (!m->patterns)
+    return fail_load(m, r, "%s",
+                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
+  m->pattern_count = count;
+  for (int p = 0; rows > 0 && p < count; p++) {
+    m->patterns[p].rows = rows;
+    m->patterns[p].notes = static_cast<NOTE_INFO *>(r->alloc(cells, sizeof(NOTE_INFO)));
+    if (!m->patterns[p].notes)
+      return fail_load(m, r, "%s",
+                       alloc_error(*r, "Unable to allocate enough memory for NOTE_INFO"));
+  }
+  return true;
+}
+
+void map_effect_code(NOTE_INFO *cell, int code, const int extended[16]) {
+  const int parameter = cell->parameter;
+  if (code > 0) {
+    cell->effect = code;
+    return;
+  }
+  cell->effect = cell->parameter = 0;
+  if (code == 0) return;
+  const int sub = extended[(parameter >> 4) & 15];
+  if (sub == EX_NONE) return;
+  cell->effect = FX_EXTENDED;
+  cell->parameter = extended_parameter(sub, parameter & 15);
 }
 
 void init_sample(SAMPLE *s, int bits, int freq) {
@@ -174,13 +215,13 @@ void clip_sample_loop(SAMPLE *s, SAMPLE_INFO *info) {
 }
 
 int file_has_tag(const char *path, long offset, const char *tag, int size, int unopened) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return unopened;
+  Reader r;
+  if (!reader_open(&r, path)) return unopened;
   char head[32];
   if (size > static_cast<int>(sizeof head)) size = sizeof head;
-  if (offset > 0) skip_bytes(f, offset);
-  const long got = read_block(head, size, f);
-  close_file(f);
+  r.skip(offset);
+  const int64_t got = r.block(head, size);
+  reader_close(&r);
   return got == size && std::memcmp(head, tag, size) == 0 ? 1 : -1;
 }
 

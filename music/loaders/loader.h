@@ -2,7 +2,8 @@
  *
  * Reader wraps the file input layer with a position and an end-of-file flag, so that a loader
  * can tell a short file from real data and size every allocation by what the file can still
- * hold. The other helpers build the parts of a ZODED that every format needs alike.
+ * hold. Every loader, detector and info call reads through it: it is the one place that knows
+ * bounds, the end of the file and positions; the file calls of music.h are its primitives. The other helpers build the parts of a ZODED that every format needs alike.
  * A loader owns the module it builds until it returns it; on failure it frees it with
  * music_destroy. Loading runs in the main flow only: nothing here runs on the timer thread.
  */
@@ -36,6 +37,8 @@ struct Reader {
   bool over_budget = false;    // a charge was refused
 
   int u8();
+  // The next byte, or -1 past the end (for scans that must not mistake the end for a zero).
+  int byte_or_end();
   int le16();
   int be16();
   uint32_t le32();
@@ -63,6 +66,8 @@ const char *alloc_error(const Reader &r, const char *message);
 // Opens path for reading and fills r (size from the file system). False if it cannot be opened.
 bool reader_open(Reader *r, const char *path);
 void reader_close(Reader *r);
+// A reader over a stream the caller owns (size unknown, no reopening); reader_close is not called.
+Reader stream_reader(PACKFILE *f);
 
 // A zeroed module, or null with the engine's allocation message set.
 ZODED *new_module(void);
@@ -72,6 +77,16 @@ ZODED *fail_load(ZODED *m, Reader *r, const char *format, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+
+// The module's pattern table of count entries and, when rows > 0, an empty grid of rows rows
+// holding cells cells for each, all charged to the load. False once it has failed the load
+// (fail_load has freed the module and closed the reader's file).
+bool alloc_patterns(Reader *r, ZODED *m, int count, int rows, int cells);
+
+// Maps a cell's command through a format's tables: code (the command's row of the format's
+// effect table) above 0 is the engine effect; 0 drops the command; -1 is the format's extended
+// command, whose sub-command the parameter's high nibble picks in extended (EX_NONE: dropped).
+void map_effect_code(NOTE_INFO *cell, int code, const int extended[16]);
 
 // Fixed fields of a loaded SAMPLE (stereo 0, priority 192, param -1).
 void init_sample(SAMPLE *s, int bits, int freq);

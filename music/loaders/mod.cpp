@@ -87,19 +87,8 @@ bool read_header(Reader *r, ZODED *m, int *patterns) {
 
 bool read_patterns(Reader *r, ZODED *m, int patterns) {
   // Four file bytes become a 20-byte cell: a file of many wide patterns can still be refused.
-  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns)
-    return fail_load(m, r, "%s",
-                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
-  m->pattern_count = patterns;
   const int cells = kPatternRows * m->channel_count;
-  for (int p = 0; p < patterns; p++) {
-    m->patterns[p].rows = kPatternRows;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(r->alloc(cells, sizeof(NOTE_INFO)));
-    if (!m->patterns[p].notes)
-      return fail_load(m, r, "%s",
-                       alloc_error(*r, "Unable to allocate enough memory for NOTE_INFO"));
-  }
+  if (!alloc_patterns(r, m, patterns, kPatternRows, cells)) return false;
   for (int p = 0; p < patterns; p++) {
     for (int i = 0; i < cells; i++) {
       const uint32_t v = r->be32();
@@ -143,29 +132,29 @@ bool read_samples(Reader *r, ZODED *m) {
 }  // namespace
 
 int detect_mod31(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return -1;
-  skip_bytes(f, 1080);
+  Reader r;
+  if (!reader_open(&r, path)) return -1;
+  r.skip(1080);
   char tag[4];
-  const long got = read_block(tag, 4, f);
-  close_file(f);
+  const int64_t got = r.block(tag, 4);
+  reader_close(&r);
   return got == 4 && find_signature(tag) >= 0 ? 1 : -1;
 }
 
 int detect_mod15(const char *path) {
-  PACKFILE *f = open_file(path, "rb");
-  if (!f) return 0;
-  skip_bytes(f, 20);
+  Reader r;
+  if (!reader_open(&r, path)) return 0;
+  r.skip(kNameSize);
   bool ok = true;
   for (int i = 0; i < 15 && ok; i++) {
-    skip_bytes(f, 24);
-    const int finetune = read_byte(f);
-    const int volume = read_byte(f);
+    r.skip(kSampleNameSize + 2);  // the name and the length
+    const int finetune = r.byte_or_end();
+    const int volume = r.byte_or_end();
     // A short file has no 15 headers: its missing bytes fail the test.
     ok = finetune == 0 && volume >= 0 && volume <= 64;
-    skip_bytes(f, 4);
+    r.skip(4);  // loop start and length
   }
-  close_file(f);
+  reader_close(&r);
   return ok ? 1 : 0;
 }
 

@@ -36,18 +36,8 @@ constexpr int kExtendedMap[16] = {
 };
 
 void map_effect(NOTE_INFO *cell) {
-  const int command = cell->effect, info = cell->parameter;
-  const int code = command < 27 ? kEffectMap[command] : 0;
-  if (code > 0) {
-    cell->effect = code;
-    return;
-  }
-  cell->effect = cell->parameter = 0;
-  if (code == 0) return;
-  const int sub = kExtendedMap[(info >> 4) & 15];
-  if (sub == EX_NONE) return;
-  cell->effect = FX_EXTENDED;
-  cell->parameter = extended_parameter(sub, info & 15);
+  const int command = cell->effect;
+  map_effect_code(cell, command < 27 ? kEffectMap[command] : 0, kExtendedMap);
 }
 
 int note_frequency(int b) {
@@ -288,19 +278,8 @@ bool read_patterns(Reader *r, ZODED *m, const S3mLayout &x) {
   for (int i = 0; i < m->song_length; i++) m->orders[i] = x.orders[i];
   const int patterns = x.highest + 1 > 0 ? x.highest + 1 : 1;
   // Every pattern the orders name gets a full grid, also when the file holds nothing for it.
-  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns)
-    return fail_load(m, r, "%s",
-                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
-  m->pattern_count = patterns;
   const int cells = kPatternRows * (m->channel_count > 0 ? m->channel_count : 1);
-  for (int p = 0; p < patterns; p++) {
-    m->patterns[p].rows = kPatternRows;
-    m->patterns[p].notes = static_cast<NOTE_INFO *>(r->alloc(cells, sizeof(NOTE_INFO)));
-    if (!m->patterns[p].notes)
-      return fail_load(m, r, "%s",
-                       alloc_error(*r, "Unable to allocate enough memory for NOTE_INFO"));
-  }
+  if (!alloc_patterns(r, m, patterns, kPatternRows, cells)) return false;
   for (int p = 0; p < patterns && p < x.file_patterns; p++) {
     const int64_t at = x.para[x.instruments + p];
     if (!holds_data(*r, x.start, at)) continue;

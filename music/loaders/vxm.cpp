@@ -264,8 +264,7 @@ bool read_patterns(Reader *r, ZODED *m, const VxmCounts &n) {
 ZODED *read_vxm(PACKFILE *f) {
   ZODED *m = new_module();
   if (!m) return nullptr;
-  Reader r;
-  r.f = f;
+  Reader r = stream_reader(f);
   VxmCounts n;
   if (!read_header(&r, m, &n) || !read_instruments(&r, m, n) || !read_samples(&r, m, n) ||
       !read_patterns(&r, m, n))
@@ -280,8 +279,9 @@ int get_vxm_info(PACKFILE *f, MODULE_INFO *info) {
   std::memset(info, 0, sizeof *info);
   info->type = 6;
   std::strcpy(info->type_name, "VXM");
-  skip_bytes(f, kMagicSize);
-  read_block(info->name, 29, f);
+  Reader r = stream_reader(f);
+  r.skip(kMagicSize);
+  r.block(info->name, 29);
   return 1;
 }
 

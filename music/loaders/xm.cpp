@@ -41,19 +41,9 @@ constexpr int kExtendedMap[16] = {
 };
 
 void map_effect(NOTE_INFO *cell) {
-  const int effect = cell->effect, parameter = cell->parameter;
+  const int effect = cell->effect;
   if (effect == 0) return;  // arpeggio keeps its parameter; 0 with 0 is no effect anyway
-  const int code = effect < 36 ? kEffectMap[effect] : 0;
-  if (code > 0) {
-    cell->effect = code;
-    return;
-  }
-  cell->effect = cell->parameter = 0;
-  if (code == 0) return;
-  const int sub = kExtendedMap[(parameter >> 4) & 15];
-  if (sub == EX_NONE) return;
-  cell->effect = FX_EXTENDED;
-  cell->parameter = extended_parameter(sub, parameter & 15);
+  map_effect_code(cell, effect < 36 ? kEffectMap[effect] : 0, kExtendedMap);
 }
 
 // Unpacks the cells of one pattern from at most `bytes` bytes at the reader's position.
@@ -171,11 +161,8 @@ bool read_header(Reader *r, ZODED *m, int64_t start, XmLayout *x) {
 
 bool read_patterns(Reader *r, ZODED *m, XmLayout *x) {
   const int patterns = x->file_patterns + (x->extra ? 1 : 0);
-  m->patterns = static_cast<PATTERN_INFO *>(r->alloc(patterns, sizeof(PATTERN_INFO)));
-  if (!m->patterns)
-    return fail_load(m, r, "%s",
-                     alloc_error(*r, "Unable to allocate enough memory for PATTERN_INFO"));
-  m->pattern_count = patterns;
+  // The grids follow, each sized by its own header.
+  if (!alloc_patterns(r, m, patterns, 0, 0)) return false;
   if (!r->seek(x->pos)) return fail_load(m, r, "Unable to open %s", x->path);
   for (int p = 0; p < x->file_patterns; p++) {
     PATTERN_INFO *pat = &m->patterns[p];

@@ -74,8 +74,9 @@ bool check_input(const char *path, std::string *why) {
   return true;
 }
 
-bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std::string *)> &write,
-                     std::string *why, const std::function<bool(const char *, std::string *)> &check) {
+bool write_replacing_file(const char *path, const std::function<bool(FILE *, std::string *)> &write,
+                          std::string *why,
+                          const std::function<bool(const char *, std::string *)> &check) {
   struct stat st;
   if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
     *why = cannot("write", path, std::strerror(EISDIR));
@@ -104,19 +105,13 @@ bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std:
     close(fd);
     return fail(cannot("write", path, std::strerror(e)));
   }
-  PACKFILE *pf = pack_fopen_vtable(&kStdioVtable, out);
-  if (!pf) {
-    std::fclose(out);
-    return fail(cannot("write", path, "out of memory"));
-  }
   std::string write_error;
   errno = 0;
-  const bool written = write(pf, &write_error);
+  const bool written = write(out, &write_error);
   int e = errno;
   // A stream error means the system refused bytes (a full disk, a size limit): its reason is
   // the one to give, not the writer's own message.
   const bool refused = std::ferror(out) != 0;
-  pack_fclose(pf);
   bool ok = written && !refused;
   // Each step runs only while all before it worked; the first failure keeps its reason.
   auto step = [&](bool worked) {
@@ -146,4 +141,23 @@ bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std:
     close(dfd);
   }
   return true;
+}
+
+bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std::string *)> &write,
+                     std::string *why, const std::function<bool(const char *, std::string *)> &check) {
+  return write_replacing_file(
+      path,
+      [&](FILE *out, std::string *error) {
+        PACKFILE *pf = pack_fopen_vtable(&kStdioVtable, out);
+        if (!pf) {
+          *error = cannot("write", path, "out of memory");
+          return false;
+        }
+        const bool written = write(pf, error);
+        const int e = errno;  // the writer's reason, whatever closing the wrapper does to errno
+        pack_fclose(pf);
+        errno = e;
+        return written;
+      },
+      why, check);
 }

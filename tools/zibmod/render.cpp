@@ -4,10 +4,7 @@
 // Without --seconds the song is played once and the file ends where the song ends or first goes
 // back to a row it has played (the song walk's rule, music/song_walk.h). With --seconds S the
 // song loops and the file holds exactly S seconds. The file is written beside OUT under a
-// temporary name and renamed over OUT only when complete.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// temporary name and renamed over OUT only when complete (write_replacing_file, files.cpp).
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -64,32 +61,17 @@ void wav_header(unsigned char *h, uint64_t frames) {
   put_le(h + 40, data, 4);
 }
 
-// The output file: a temporary beside OUT, renamed over it by finish().
+// The WAV stream: a header for no frames first, fixed by finish() once the length is known.
 struct WavOut {
-  std::string path, temp;
   FILE *f = nullptr;
   uint64_t frames = 0;
   bool failed = false;
   std::vector<unsigned char> bytes;
 
-  bool open(const char *out) {
-    path = out;
-    temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) return false;
-    const mode_t mask = umask(0);  // mkstemp makes it private; give it an ordinary file's mode
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    f = fdopen(fd, "wb");
-    if (!f) {
-      ::close(fd);
-      std::remove(temp.c_str());
-      return false;
-    }
+  explicit WavOut(FILE *out) : f(out) {
     unsigned char h[kHeaderBytes];
     wav_header(h, 0);
     failed = std::fwrite(h, 1, sizeof h, f) != sizeof h;
-    return true;
   }
   void write(const int16_t *pcm, int n) {
     bytes.resize(static_cast<size_t>(n) * kBytesPerFrame);
@@ -97,22 +79,12 @@ struct WavOut {
     if (!failed && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) failed = true;
     frames += static_cast<uint64_t>(n);
   }
-  // Fixes the header and renames; false (temporary removed) on any write error.
+  // Writes the final header; false on a write error.
   bool finish() {
     unsigned char h[kHeaderBytes];
     wav_header(h, frames);
     if (!failed) failed = std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(h, 1, sizeof h, f) != sizeof h;
-    if (!failed) failed = std::fflush(f) != 0 || fsync(fileno(f)) != 0;
-    if (std::fclose(f) != 0) failed = true;
-    f = nullptr;
-    if (!failed && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
-  }
-  void abandon() {
-    if (f) std::fclose(f);
-    f = nullptr;
-    std::remove(temp.c_str());
+    return !failed;
   }
 };
 
@@ -175,55 +147,58 @@ int cmd_render(const Args *args) {
     music_remove();
     return 1;
   }
-  WavOut wav;
-  if (!wav.open(out)) {
-    std::fprintf(stderr, "zibmod: cannot write %s: %s\n", out, std::strerror(errno));
-    music_destroy(m);
-    music_remove();
-    return 1;
-  }
-  std::signal(SIGINT, on_interrupt);
-  std::signal(SIGTERM, on_interrupt);
-
   const bool timed = seconds > 0;
   const uint64_t wanted = timed ? static_cast<uint64_t>(std::llround(seconds * MUSIC_MIXER_RATE)) : kMaxFrames;
-  static music_song_walk walk;
-  music_walk_begin(&walk, m);
-  music_play(m, timed ? 1 : 0);
-  Progress progress{quiet};
-  std::vector<int16_t> pcm(2 * kBufferFrames);
-  unsigned long ticks = 0;
-  bool hit_cap = false;
-  while (wav.frames < wanted && !interrupted.load() && !wav.failed) {
-    const long due = music_mixer_frames_until_timer();
-    if (due == 0) {
-      music_mixer_run_timer();
-      const int step = music_walk_step(&walk);
-      if (!timed && (step == MUSIC_WALK_END || step == MUSIC_WALK_LOOP)) break;
-      if (!timed && ++ticks >= kTickCap) break;
-      continue;
+  bool started = false, hit_cap = false;
+  // The song is mixed straight into the temporary file that write_replacing_file renames over
+  // OUT once it is complete; an interrupted or failed render leaves OUT as it was.
+  auto render = [&](FILE *f, std::string *) {
+    started = true;
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+    WavOut wav(f);
+    static music_song_walk walk;
+    music_walk_begin(&walk, m);
+    music_play(m, timed ? 1 : 0);
+    Progress progress{quiet};
+    std::vector<int16_t> pcm(2 * kBufferFrames);
+    unsigned long ticks = 0;
+    while (wav.frames < wanted && !interrupted.load() && !wav.failed) {
+      const long due = music_mixer_frames_until_timer();
+      if (due == 0) {
+        music_mixer_run_timer();
+        const int step = music_walk_step(&walk);
+        if (!timed && (step == MUSIC_WALK_END || step == MUSIC_WALK_LOOP)) break;
+        if (!timed && ++ticks >= kTickCap) break;
+        continue;
+      }
+      uint64_t n = std::min<uint64_t>(kBufferFrames, wanted - wav.frames);
+      if (due > 0) n = std::min<uint64_t>(n, static_cast<uint64_t>(due));
+      music_mixer_mix(pcm.data(), static_cast<int>(n));
+      wav.write(pcm.data(), static_cast<int>(n));
+      const double fraction = timed ? static_cast<double>(wav.frames) / wanted
+                                    : static_cast<double>(music_current_position()) / m->song_length;
+      progress.update(fraction, static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
     }
-    uint64_t n = std::min<uint64_t>(kBufferFrames, wanted - wav.frames);
-    if (due > 0) n = std::min<uint64_t>(n, static_cast<uint64_t>(due));
-    music_mixer_mix(pcm.data(), static_cast<int>(n));
-    wav.write(pcm.data(), static_cast<int>(n));
-    const double fraction = timed ? static_cast<double>(wav.frames) / wanted
-                                  : static_cast<double>(music_current_position()) / m->song_length;
-    progress.update(fraction, static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
-  }
-  if (!timed && wav.frames >= wanted) hit_cap = true;
-  progress.done(static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
-  music_stop();
+    if (!timed && wav.frames >= wanted) hit_cap = true;
+    progress.done(static_cast<double>(wav.frames) / MUSIC_MIXER_RATE);
+    return !interrupted.load() && wav.finish();
+  };
+  const bool written = write_replacing_file(out, render, &why);
+  if (started) music_stop();
   music_destroy(m);
   music_remove();
   music_set_voice_ops(nullptr);
 
+  if (!started) {
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return 1;
+  }
   if (interrupted.load()) {
-    wav.abandon();
     std::fprintf(stderr, "zibmod: interrupted, %s not written\n", out);
     return 1;
   }
-  if (!wav.finish()) {
+  if (!written) {
     std::fprintf(stderr, "zibmod: cannot write %s\n", out);
     return 1;
   }

@@ -11,6 +11,7 @@
 #ifndef ZIB_TOOLS_ZIBMOD_H
 #define ZIB_TOOLS_ZIBMOD_H
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -83,6 +84,11 @@ bool check_input(const char *path, std::string *why);
 bool write_replacing(const char *path, const std::function<bool(PACKFILE *, std::string *)> &write,
                      std::string *why,
                      const std::function<bool(const char *, std::string *)> &check = nullptr);
+/* The same over the stdio stream itself, for a writer that must go back (a header it fixes once
+ * the length is known). */
+bool write_replacing_file(const char *path, const std::function<bool(FILE *, std::string *)> &write,
+                          std::string *why,
+                          const std::function<bool(const char *, std::string *)> &check = nullptr);
 
 /* Starts Allegro without a display or sound; false (with a message) on failure. */
 bool start_allegro_quietly(void);
