@@ -67,20 +67,12 @@ inline int mixed_volume_of(int volume, int global, int fade, int env) {
 }
 
 // Allegro timer units per tick for a tempo at 100 % speed.
-inline long interval_of(int tempo) { return 71590860L / (tempo * 24); }
+inline long interval_of(int tempo) { return MUSIC_TIMER_UNITS_PER_MINUTE / (tempo * 24); }
 
-class EffectTableTest : public ::testing::Test {
+class EffectTableTest : public LoaderTest {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = false;
-    if (!started) {
-      install_allegro(SYSTEM_NONE, &errno, atexit);
-      started = true;
-    }
-  }
   void SetUp() override {
-    enable_mod15 = 0;
-    s3m_all_channels = -1;
+    LoaderTest::SetUp();
     recorder::reset();
     music_set_voice_ops(&recorder::ops);
     ASSERT_EQ(music_install(8), 1);
