@@ -26,6 +26,9 @@ enum {
   MUSIC_WALK_LOOP      /* the song went back to a row it had played: it would repeat from here */
 };
 
+/* Where a tool gives up on a song that neither ends nor loops: about 12 hours at the fastest tempo. */
+#define MUSIC_WALK_TICK_CAP 20000000UL
+
 void music_walk_begin(music_song_walk *w, const ZODED *m);
 int music_walk_step(music_song_walk *w);
 

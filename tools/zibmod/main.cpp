@@ -8,12 +8,6 @@
 
 namespace {
 
-const Command *find_command(const char *name) {
-  for (int i = 0; i < kCommandCount; i++)
-    if (std::strcmp(kCommands[i].name, name) == 0) return &kCommands[i];
-  return nullptr;
-}
-
 const Option *find_option(const Command *c, const std::string &name) {
   for (const Option *o = c->options; o->name; o++)
     if (name == o->name) return o;
@@ -44,11 +38,6 @@ void print_help(const Command *c) {
     std::printf("  %-16s %s\n", head.c_str(), o->help);
   }
   std::printf("  %-16s %s\n", "--help", "show this text");
-}
-
-int usage_error(const Command *c, const std::string &message) {
-  std::fprintf(stderr, "zibmod: %s: %s\nusage: %s\n", c->name, message.c_str(), synopsis(c).c_str());
-  return kExitUsage;
 }
 
 // Splits argv into operands and known options. "--" ends the options, so a file name that starts
@@ -95,6 +84,17 @@ bool asks_for_help(int argc, char **argv) {
 }
 
 }  // namespace
+
+const Command *find_command(const char *name) {
+  for (int i = 0; i < kCommandCount; i++)
+    if (std::strcmp(kCommands[i].name, name) == 0) return &kCommands[i];
+  return nullptr;
+}
+
+int usage_error(const Command *c, const std::string &message) {
+  std::fprintf(stderr, "zibmod: %s: %s\nusage: %s\n", c->name, message.c_str(), synopsis(c).c_str());
+  return kExitUsage;
+}
 
 bool has_option(const Args *args, const char *name) {
   for (const auto &o : args->options)

@@ -28,18 +28,10 @@ constexpr int kChannels = 2, kBytesPerFrame = 4;
 constexpr int kHeaderBytes = 44;
 // A RIFF file counts its bytes in 32 bits; this many frames still fit.
 constexpr uint64_t kMaxFrames = (0xFFFFFFFFull - kHeaderBytes) / kBytesPerFrame;
-// Bounds a render without --seconds like walk's: about 12 hours at the fastest tempo.
-constexpr unsigned long kTickCap = 20000000UL;
 constexpr int kBufferFrames = 4096;
 
 std::atomic<bool> interrupted{false};
 void on_interrupt(int) { interrupted.store(true); }
-
-int usage_error(const char *what) {
-  std::fprintf(stderr, "zibmod: render: %s\nusage: zibmod render FILE OUT.wav [--seconds S] [--quiet]\n",
-               what);
-  return kExitUsage;
-}
 
 void put_le(unsigned char *p, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; i++) p[i] = static_cast<unsigned char>(v >> (8 * i));
@@ -126,7 +118,7 @@ int cmd_render(const Args *args) {
     seconds = std::strtod(text, &end);
     if (errno != 0 || end == text || *end != 0 || !(seconds > 0) ||
         seconds * MUSIC_MIXER_RATE > static_cast<double>(kMaxFrames))
-      return usage_error("--seconds needs a number of seconds above 0 that fits a WAV file");
+      return usage_error(find_command("render"), "--seconds needs a number of seconds above 0 that fits a WAV file");
   }
   std::string why;
   if (!check_input(in, &why)) {
@@ -134,18 +126,18 @@ int cmd_render(const Args *args) {
     return kExitFailed;
   }
 
-  if (!start_allegro_quietly()) return 1;
+  if (!start_allegro_quietly()) return kExitFailed;
   music_mixer_reset();
   music_set_voice_ops(music_mixer_voice_ops());
   if (music_install(32) != 1) {
     std::fprintf(stderr, "zibmod: %s\n", error_text);
-    return 1;
+    return kExitFailed;
   }
   ZODED *m = load_module(in);
   if (!m) {
     std::fprintf(stderr, "zibmod: %s: %s\n", in, error_text);
     music_remove();
-    return 1;
+    return kExitFailed;
   }
   const bool timed = seconds > 0;
   const uint64_t wanted = timed ? static_cast<uint64_t>(std::llround(seconds * MUSIC_MIXER_RATE)) : kMaxFrames;
@@ -169,7 +161,7 @@ int cmd_render(const Args *args) {
         music_mixer_run_timer();
         const int step = music_walk_step(&walk);
         if (!timed && (step == MUSIC_WALK_END || step == MUSIC_WALK_LOOP)) break;
-        if (!timed && ++ticks >= kTickCap) break;
+        if (!timed && ++ticks >= MUSIC_WALK_TICK_CAP) break;
         continue;
       }
       uint64_t n = std::min<uint64_t>(kBufferFrames, wanted - wav.frames);
@@ -192,16 +184,17 @@ int cmd_render(const Args *args) {
 
   if (!started) {
     std::fprintf(stderr, "zibmod: %s\n", why.c_str());
-    return 1;
+    return kExitFailed;
   }
   if (interrupted.load()) {
     std::fprintf(stderr, "zibmod: interrupted, %s not written\n", out);
-    return 1;
+    return kExitFailed;
   }
   if (!written) {
-    std::fprintf(stderr, "zibmod: cannot write %s\n", out);
-    return 1;
+    if (why.empty()) why = std::string("cannot write ") + out;
+    std::fprintf(stderr, "zibmod: %s\n", why.c_str());
+    return kExitFailed;
   }
   if (hit_cap) std::fprintf(stderr, "zibmod: %s: the song is longer than a WAV file holds; cut\n", in);
-  return 0;
+  return kExitOk;
 }

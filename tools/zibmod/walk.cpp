@@ -10,13 +10,6 @@
 #include "music/voice.h"
 #include "tools/zibmod/zibmod.h"
 
-namespace {
-
-// Bounds the walk of any module: about 12 hours at the fastest tempo.
-constexpr unsigned long kTickCap = 20000000UL;
-
-}  // namespace
-
 int cmd_walk(const Args *args) {
   const char *path = args->operands[0];
   const bool print_rows = has_option(args, "--rows");
@@ -47,7 +40,7 @@ int cmd_walk(const Args *args) {
   const char *end = "tick_cap";
   music_walk_begin(&walk, m);
   music_play(m, 0);
-  while (ticks < kTickCap) {
+  while (ticks < MUSIC_WALK_TICK_CAP) {
     const long interval = music_timer_interval();
     music_tick();
     const int step = music_walk_step(&walk);

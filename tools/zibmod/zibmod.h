@@ -53,6 +53,10 @@ struct Command {
 
 extern const Command kCommands[];
 extern const int kCommandCount;
+/* The row of the table named `name`, or null. */
+const Command *find_command(const char *name);
+/* Says what is wrong with a command line, and the command's usage line; returns kExitUsage. */
+int usage_error(const Command *c, const std::string &message);
 
 int cmd_info(const Args *args);
 int cmd_convert(const Args *args);
