@@ -17,11 +17,11 @@
  * - deallocate_voice and reallocate_voice release the voice's old sample under the mixer's lock:
  *   once they return, nothing reads that sample's data any more, so it may be freed. (voice_stop
  *   gives no such promise: it only marks the voice stopped.)
- * - voice_stop keeps the voice's sample, play mode and position; voice_start plays on from the
- *   position, or from 0 if the position is at or past the end.
- * - voice_get_position reports the play position in frames while the voice sounds, and -1 once it
- *   is stopped or a one-shot sample has played out.
- * - voice_set_position at or past the sample's end stops the voice. */
+ * - voice_stop keeps the voice's sample, play mode and position; voice_start plays on from there.
+ * - voice_get_position reports the play position in frames while the voice sounds, and -1 once a
+ *   one-shot sample has played out. Pause therefore reads it before stopping a voice (Allegro's
+ *   own table also reports -1 for a stopped voice), and resume sets it back before starting.
+ */
 struct music_voice_ops {
   int (*allocate_voice)(const SAMPLE *spl);                /* voice number, or -1 */
   void (*deallocate_voice)(int voice);
