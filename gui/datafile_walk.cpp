@@ -210,8 +210,11 @@ int WalkObjects(const Walker &w, Source *s, long count, int depth, long *entry) 
     const bool compressed = unpacked < 0;
     if (!compressed && unpacked != stored) return VX_WALK_DAMAGED;
 
+    // Null data means compressed; an empty chunk's vector may hold no buffer at all.
+    static const unsigned char kNoBytes = 0;
+    const unsigned char *data = compressed ? nullptr : chunk.empty() ? &kNoBytes : chunk.data();
     VX_DatafileObject object = {static_cast<int>(type), *entry, depth, name.c_str(), name_count, plain ? 1 : 0,
-                                compressed ? nullptr : chunk.data(), stored};
+                                data, stored};
     const int verdict = w.check ? w.check(&object, w.user) : VX_CHECK_DEFAULT;
     if (verdict == VX_CHECK_REFUSE) return VX_WALK_REFUSED;
     // Nothing can be said about the inside of a compressed object without unpacking it.

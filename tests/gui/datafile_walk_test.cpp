@@ -208,14 +208,15 @@ int Record(const VX_DatafileObject *o, void *user) {
   s->visits.push_back(std::string(o->name) + "@" + std::to_string(o->depth) + "." + std::to_string(o->entry) +
                       (o->data ? "" : " packed") + (o->name_count > 1 ? " twice" : "") +
                       (o->plain_name ? "" : " unplain"));
-  if (s->refuse == o->name) return VX_CHECK_REFUSE;
-  return s->accept == o->name ? VX_CHECK_ACCEPT : VX_CHECK_DEFAULT;
+  if (!s->refuse.empty() && s->refuse == o->name) return VX_CHECK_REFUSE;
+  return !s->accept.empty() && s->accept == o->name ? VX_CHECK_ACCEPT : VX_CHECK_DEFAULT;
 }
 
 }  // namespace
 
 TEST(DatafileWalk, TheCallersCheckSeesEveryObjectAndDecidesFirst) {
   Dat inner;
+  inner.Object(DAT_DATA, {}, {});  // empty and unnamed: its bytes are there (none), not packed
   inner.Object(DAT_DATA, {1}, {"deep"});
   Dat d;
   d.Object(DAT_BITMAP, Dat::Image(8, 2, 2, 0), {"claimed"});  // broken unless vouched for
@@ -228,7 +229,7 @@ TEST(DatafileWalk, TheCallersCheckSeesEveryObjectAndDecidesFirst) {
   VX_DatafileWalk w = Walk(d.File(), Record, &all);
   EXPECT_EQ(VX_WALK_COMPRESSED, w.result);
   EXPECT_EQ(3, w.entry);
-  EXPECT_EQ((std::vector<std::string>{"claimed@0.0", "box@0.1", "deep@1.0", "two@0.2 twice",
+  EXPECT_EQ((std::vector<std::string>{"claimed@0.0", "box@0.1", "@1.0", "deep@1.1", "two@0.2 twice",
                                       "t\xc3\xa9l\xc3\xa9@0.3 packed unplain"}),
             all.visits);
 
