@@ -8,23 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "game/field.h"
-#include "game/game.h"
-#include "gui/vx.h"
 #include "music/music.h"
+#include "tests/game/game_env.h"
 
 namespace {
 
-constexpr int kScreenW = 800;
-constexpr int kScreenH = 600;
+using gametest::CaptureMessage;
+using gametest::kScreenH;
+using gametest::kScreenW;
+
 constexpr int kSpriteEntries[] = {DATA_RACER1, DATA_RACER2, DATA_TARGET};
 constexpr unsigned char kAngles[] = {0, 45, 160};
-
-std::vector<std::string> &Messages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-void CaptureMessage(const char *text) { Messages().push_back(text); }
 
 // One flag per pixel of a w x h area.
 using Coverage = std::vector<bool>;

@@ -95,7 +95,11 @@ pid_t Start(const std::string &dir, const std::vector<unsigned char> &bytes, boo
   std::fflush(nullptr);
   const pid_t pid = fork();
   // _exit: the child shares the parent's X connection and must not run Allegro's exit code.
-  if (pid == 0) _exit(chdir(dir.c_str()) == 0 ? RunCase(expect_all_missing) : 8);
+  // A case that hangs (a walk looping on a bad count) ends by SIGALRM and is named as failing.
+  if (pid == 0) {
+    alarm(20);
+    _exit(chdir(dir.c_str()) == 0 ? RunCase(expect_all_missing) : 8);
+  }
   return pid;
 }
 

@@ -94,11 +94,14 @@ TEST_F(TextDialogTest, EnterCopiesTheEditedTextEscapeLeavesTheTarget) {
 
 // Runs VX_InputText while another thread presses and releases the left button at (x, y), as a
 // player clicking until the dialog answers; a press that a frame sees waits for its release there.
+// Clicks that still miss after 10 seconds give up with Esc, so the test fails on its answer
+// instead of hanging.
 int ClickUntilAnswered(int x, int y, char *buffer, int max_length) {
   std::atomic<bool> answered{false};
   wt::Pointer(x, y, 0);
   std::thread user([&] {
-    while (!answered) {
+    for (int clicks = 0; !answered; clicks++) {
+      if (clicks == 250) key[KEY_ESC] = 1;
       mouse_b = 1;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       mouse_b = 0;
@@ -108,6 +111,7 @@ int ClickUntilAnswered(int x, int y, char *buffer, int max_length) {
   const int result = VX_InputText(buffer, max_length, "%s: Enter your name", "Player");
   answered = true;
   user.join();
+  key[KEY_ESC] = 0;
   return result;
 }
 

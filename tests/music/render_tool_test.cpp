@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/loaders/builders.h"
+
 namespace {
 
+// A corpus file's path, or empty (the test skips) when the shared files are not there.
 std::string corpus(const char *name) {
-  const char *shared = std::getenv("ZIB_SHARED_DIR");
-  const std::string path = std::string(shared ? shared : "/work/shared") + "/modules/" + name;
+  const std::string dir = corpus_dir();
+  if (dir.empty()) return "";
+  const std::string path = dir + "/" + name;
   return std::ifstream(path).good() ? path : "";
 }
 
@@ -100,6 +104,7 @@ TEST_F(RenderTool, PlaysTheSongOnceAndStopsWhereTheWalkEnds) {
   EXPECT_NEAR(frames, seconds * 44100, 882);
   // Music to the end: the last tenth of a second still sounds.
   int loud = 0;
+  ASSERT_GE(pcm.size(), 8820u);
   for (size_t i = pcm.size() - 8820; i < pcm.size(); i++) loud = std::max(loud, std::abs(int{pcm[i]}));
   EXPECT_GT(loud, 1000);
   EXPECT_EQ(files_here(), std::vector<std::string>{"song.wav"});  // no temporary left behind
